@@ -1,0 +1,188 @@
+// The operating-system services the setup and the archive reader ask of Windows, and
+// nothing more.
+//
+// Contract, for both backends (platform/win32 and platform/posix):
+// - Every path is a Windows path in UTF-8: a drive letter, backslashes, no trailing
+//   backslash on folders (a drive root is "C:"). The POSIX backend maps drive letters to
+//   host folders the way Wine does: "Z:" is the host root "/", "C:" is a sandbox folder
+//   (SetSandboxRoot, or the environment variable SETUP_SANDBOX), created on first use with
+//   its own Program Files, system, Programs-menu and desktop folders and registry file.
+// - Nothing here throws for a missing file, a folder in the way or a read-only target: the
+//   result says what happened (FsError, std::optional, false). Only File::Open's callers
+//   turn failures into exceptions (see exceptions.h).
+// - Text: UTF-8 inside, converted at the boundary (UTF-16 for the Win32 API). A name that
+//   the file system cannot hold gives FsError::Invalid, never a crash.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------------------
+// Files and folders
+// ---------------------------------------------------------------------------------------
+
+enum class FsError {
+  None,           // success
+  NotFound,       // the file or folder does not exist
+  PathNotFound,   // a folder on the way does not exist
+  AlreadyExists,  // the target exists (move, copy without replace, create folder)
+  InUse,          // sharing violation: another program holds the file open
+  AccessDenied,   // read-only attribute, permissions, a folder where a file was expected
+  NotEmpty,       // removing a folder that still holds entries
+  Invalid,        // a name the file system cannot hold
+  Other,          // anything else the system reported
+};
+
+// A short English description of an error ("file is in use", ...), for messages.
+const char* DescribeFsError(FsError error);
+
+// File attributes, with the Windows values.
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+
+bool FileExists(const std::string& path);       // a file (not a folder) exists
+bool DirectoryExists(const std::string& path);  // a folder exists ("C:" counts)
+
+// The attributes, or nullopt when nothing is there. On POSIX, read-only is the absence of
+// the owner's write permission, hidden is a name starting with "."; system and archive
+// are kept in the sandbox's attribute store (POSIX has no such bits).
+std::optional<uint32_t> GetAttributes(const std::string& path);
+FsError SetAttributes(const std::string& path, uint32_t attributes);
+
+// Last-write time as seconds since 1970-01-01 UTC; comparable at two-second resolution
+// (a time set from a DOS date-time reads back equal).
+std::optional<int64_t> GetLastWriteTime(const std::string& path);
+FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds);
+
+// DOS date-time (date in the high 16 bits, time in the low 16 bits) in local time.
+// DosToUnixTime gives nullopt for a value that is not a valid date; UnixToDosTime clamps
+// to the DOS range 1980-2107.
+std::optional<int64_t> DosToUnixTime(uint32_t dosDateTime);
+uint32_t UnixToDosTime(int64_t unixSeconds);
+
+FsError DeleteFile(const std::string& path);  // fails on read-only files (AccessDenied)
+FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+FsError MoveFile(const std::string& from, const std::string& to);  // never replaces
+FsError CreateDirectory(const std::string& path);                  // one level
+FsError ForceDirectories(const std::string& path);                 // with all parents
+FsError RemoveDirectory(const std::string& path);                  // empty folders only
+
+struct DirEntry {
+  std::string name;  // without the folder
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  int64_t lastWriteTime = 0;
+};
+// The entries of a folder, without "." and "..", in no particular order.
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path, FsError* error = nullptr);
+
+// An open file. Reads and writes move whole blocks; callers buffer (the archive reader's
+// TS_BufferStream).
+class File {
+ public:
+  enum class Mode {
+    Read,           // read; others may read and write
+    ReadDenyWrite,  // read; others may read but not write
+    Create,         // create or truncate, read and write; others may read
+  };
+  // nullptr on failure, with the reason in *error.
+  static std::unique_ptr<File> Open(const std::string& path, Mode mode, FsError* error = nullptr);
+
+  virtual ~File() = default;
+  // Bytes read; fewer than asked only at the end of the file; -1 on an error.
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  // Bytes written; fewer than asked when the system refused the rest (disk full).
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // origin 0 begin, 1 current, 2 end; the new position, or -1 on an error.
+  virtual int64_t Seek(int64_t offset, int origin) = 0;
+  virtual int64_t Size() = 0;
+  virtual std::optional<int64_t> LastWriteTime() = 0;  // of the open file
+};
+
+// ---------------------------------------------------------------------------------------
+// System
+// ---------------------------------------------------------------------------------------
+
+std::string ProgramPath();       // the running program's own full path
+std::string SystemDirectory();   // C:\windows\system32 under Wine
+std::string CurrentDirectory();  // the current folder of the current drive
+enum class SpecialFolder { Programs, Desktop };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
+std::optional<std::string> GetSpecialFolder(SpecialFolder folder);
+
+std::vector<char> DriveLetters();  // the drive letters that exist, upper case, in order
+enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
+DriveType GetDriveType(const std::string& root);                  // root "C:" or "C:\"
+std::optional<std::string> GetVolumeLabel(const std::string& root);
+
+// POSIX only (ignored on Windows): the host folder that stands for drive C:, and the
+// mapping of host paths to Windows paths and back.
+void SetSandboxRoot(const std::string& hostFolder);
+std::string HostToWindowsPath(const std::string& hostPath);  // "/tmp/a" -> "Z:\tmp\a"
+std::string WindowsToHostPath(const std::string& windowsPath);
+
+// ---------------------------------------------------------------------------------------
+// Registry and settings files
+// ---------------------------------------------------------------------------------------
+
+// A string value under HKEY_LOCAL_MACHINE (key without a leading backslash, e.g.
+// "SOFTWARE\Microsoft\Windows\CurrentVersion"); nullopt when the key or value is absent.
+std::optional<std::string> RegReadLocalMachine(const std::string& key, const std::string& name);
+// Creates the key under HKEY_CLASSES_ROOT (with its parents) and sets its default value.
+bool RegWriteClassesRootDefault(const std::string& key, const std::string& value);
+
+// GetPrivateProfileString's rules: section and key names without regard to letter case, a
+// value buffer of 2048 bytes (at most 2047 characters), surrounding blanks and one pair of
+// quotes removed, a missing file, section or key giving `defaultValue`.
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& defaultValue);
+
+// ---------------------------------------------------------------------------------------
+// Shell
+// ---------------------------------------------------------------------------------------
+
+struct ShellLinkData {
+  std::string target;            // full path of the target file
+  std::string arguments;
+  std::string workingDirectory;
+  std::string description;
+  std::string iconLocation;
+  int iconIndex = 0;
+};
+// Writes a .lnk file (Windows: the shell's link object; POSIX: the Shell Link binary format).
+FsError CreateShellLink(const std::string& linkPath, const ShellLinkData& link);
+
+// Starts a program or opens a document through the shell without waiting for it.
+bool ShellExecute(const std::string& file, const std::string& parameters,
+                  const std::string& directory);
+
+// ---------------------------------------------------------------------------------------
+// Code pages and case (portable; code pages are tables of our own, not the system's)
+// ---------------------------------------------------------------------------------------
+
+std::string Cp1251ToUtf8(std::string_view ansi);
+// Characters that Windows-1251 cannot hold become '?'; *lossless tells whether any did.
+std::string Utf8ToCp1251(std::string_view utf8, bool* lossless = nullptr);
+std::string Cp866ToUtf8(std::string_view oem);
+std::string Cp437ToUtf8(std::string_view oem);
+std::u16string Utf8ToUtf16(std::string_view utf8);  // invalid sequences become U+FFFD
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// Member names of archives: the OEM code page (the system's on Windows, 866 elsewhere).
+std::string OemToUtf8(std::string_view oem);
+
+std::string AsciiUpper(std::string_view utf8);  // folds a-z only
+std::string AnsiUpper(std::string_view utf8);   // folds every letter of Windows-1251
+std::string AnsiLower(std::string_view utf8);
+// CompareString with NORM_IGNORECASE: <0, 0, >0.
+int AnsiCompareText(std::string_view a, std::string_view b);
+inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+
+}  // namespace platform

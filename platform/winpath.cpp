@@ -1,0 +1,77 @@
+// Windows path helpers: pure text operations on UTF-8 Windows paths.
+#include "platform/winpath.h"
+
+namespace winpath {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasDrive(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' &&
+         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
+// Index of the last separator, or npos.
+size_t LastSeparator(std::string_view p) { return p.find_last_of("\\/"); }
+
+}  // namespace
+
+std::string Join(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (name.empty()) return std::string(folder);
+  std::string out(folder);
+  if (!IsSeparator(out.back())) out += '\\';
+  size_t skip = 0;
+  while (skip < name.size() && IsSeparator(name[skip])) ++skip;
+  out.append(name.substr(skip));
+  return out;
+}
+
+std::string FolderOf(std::string_view path) {
+  size_t sep = LastSeparator(path);
+  if (sep == std::string_view::npos) return HasDrive(path) ? std::string(path.substr(0, 2)) : "";
+  return std::string(path.substr(0, sep));
+}
+
+std::string FileNameOf(std::string_view path) {
+  size_t sep = LastSeparator(path);
+  if (sep != std::string_view::npos) return std::string(path.substr(sep + 1));
+  return std::string(HasDrive(path) ? path.substr(2) : path);
+}
+
+std::string ExtensionOf(std::string_view path) {
+  std::string name = FileNameOf(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot);
+}
+
+std::string ChangeExtension(std::string_view path, std::string_view extension) {
+  size_t nameStart = LastSeparator(path);
+  nameStart = nameStart == std::string_view::npos ? (HasDrive(path) ? 2 : 0) : nameStart + 1;
+  size_t dot = path.rfind('.');
+  std::string out(dot != std::string_view::npos && dot >= nameStart ? path.substr(0, dot) : path);
+  out.append(extension);
+  return out;
+}
+
+std::string DropTrailingBackslash(std::string_view path) {
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return std::string(path);
+}
+
+bool IsDriveRoot(std::string_view path) {
+  return HasDrive(path) && (path.size() == 2 || (path.size() == 3 && IsSeparator(path[2])));
+}
+
+bool IsAbsolute(std::string_view path) {
+  return HasDrive(path) || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
+}
+
+std::string ToBackslashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+}  // namespace winpath

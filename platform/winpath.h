@@ -1,0 +1,33 @@
+// Windows path helpers, written once and used by every layer above the platform.
+//
+// Paths are UTF-8 Windows paths: drive letter, backslashes, no trailing backslash on
+// folders, so a drive root is "C:". The helpers are pure text operations; they never touch
+// the file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace winpath {
+
+// "C:" + "a" -> "C:\a"; "C:\x" + "a\b" -> "C:\x\a\b"; an empty side gives the other side.
+std::string Join(std::string_view folder, std::string_view name);
+// The folder part without the trailing backslash: "C:\x\a.txt" -> "C:\x", "C:\a" -> "C:",
+// "a.txt" -> "".
+std::string FolderOf(std::string_view path);
+// The last component: "C:\x\a.txt" -> "a.txt".
+std::string FileNameOf(std::string_view path);
+// The extension with its dot, of the last component only: "a.tar.gz" -> ".gz", "a" -> "".
+std::string ExtensionOf(std::string_view path);
+// Replaces (or appends) the extension: ("C:\x\setup.exe", ".dat") -> "C:\x\setup.dat".
+std::string ChangeExtension(std::string_view path, std::string_view extension);
+// Drops one trailing backslash: "C:\" -> "C:", "C:\x\" -> "C:\x", "C:\x" unchanged.
+std::string DropTrailingBackslash(std::string_view path);
+// "C:", "c:\" -> true.
+bool IsDriveRoot(std::string_view path);
+// "C:\x" -> true (starts with a drive letter and a colon), "\\server\x" -> true, "x" -> false.
+bool IsAbsolute(std::string_view path);
+// Replaces every "/" by "\".
+std::string ToBackslashes(std::string_view path);
+
+}  // namespace winpath

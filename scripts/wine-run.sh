@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# wine-run.sh PROGRAM [ARGS...]
+#
+# Runs a Windows program under Wine in a private, throw-away 32-bit prefix on a virtual X
+# display of its own, and passes the program's exit code through (124 when the time limit
+# was reached). On every way out it ends the Xvfb and the wineserver that it started, by
+# their process ids, so parallel runs never disturb each other.
+#
+# Environment:
+#   WINE_RUN_TIMEOUT   seconds before the program is stopped (default 300)
+#   WINE_RUN_TEMPLATE  a prefix made earlier by `wine-run.sh --make-template DIR`; copying it
+#                      saves the 10-15 s that booting a fresh prefix takes
+#   WINE_RUN_KEEP      a folder where the prefix is left for inspection instead of deleted
+#   WINE_RUN_SHOT      a PNG path: a screenshot of the display is taken there when the
+#                      program ends or times out (for test artifacts)
+#   WINE_RUN_PREFIX_HOOK a command run with WINEPREFIX set before the program starts
+set -uo pipefail
+
+timeout_s=${WINE_RUN_TIMEOUT:-300}
+make_template=""
+if [ "${1:-}" = "--make-template" ]; then
+  make_template=${2:?usage: wine-run.sh --make-template DIR}
+  set -- wineboot.exe -u
+fi
+[ $# -ge 1 ] || { echo "usage: wine-run.sh PROGRAM [ARGS...]" >&2; exit 3; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+xvfb_pid=""
+server_pid=""
+cleanup() {
+  # wineserver saves the prefix's registry when it receives SIGTERM, then ends; the Wine
+  # processes of the prefix end with it.
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$server_pid" 2>/dev/null
+  fi
+  # Wine's own service processes of this prefix (services.exe, winedevice.exe, ...), found by
+  # the prefix in their environment.
+  local pids=()
+  for env in /proc/[0-9]*/environ; do
+    if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      pid=${env#/proc/}; pids+=("${pid%/environ}")
+    fi
+  done
+  [ ${#pids[@]} -gt 0 ] && kill -9 "${pids[@]}" 2>/dev/null
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+  if [ -n "$make_template" ]; then
+    rm -rf "$make_template" && mkdir -p "$(dirname "$make_template")" && mv "$work/prefix" "$make_template"
+  elif [ -n "${WINE_RUN_KEEP:-}" ]; then
+    rm -rf "$WINE_RUN_KEEP" && mv "$work/prefix" "$WINE_RUN_KEEP"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+export WINEPREFIX=$work/prefix
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+if [ -n "${WINE_RUN_TEMPLATE:-}" ] && [ -d "$WINE_RUN_TEMPLATE" ]; then
+  cp -a "$WINE_RUN_TEMPLATE" "$WINEPREFIX"
+else
+  mkdir -p "$WINEPREFIX"
+fi
+
+# A display of our own: Xvfb picks a free number and writes it to the pipe.
+mkfifo "$work/displayfd"
+exec {dfd}<>"$work/displayfd"
+Xvfb -displayfd "$dfd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 100); do
+  if read -r -t 0.1 display <&"$dfd"; then break; fi
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+done
+exec {dfd}>&-
+if [ -z "$display" ]; then
+  echo "wine-run: Xvfb did not start: $(cat "$work/xvfb.log")" >&2
+  exit 125
+fi
+export DISPLAY=:$display
+
+# Our own wineserver, so that its process id is known and it can be ended precisely. Wine
+# would start one of its own if the program started before this one listens, so wait for
+# its socket (named after the prefix's device and inode).
+wineserver -f -p >"$work/wineserver.log" 2>&1 &
+server_pid=$!
+server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+for _ in $(seq 200); do
+  compgen -G "/tmp/.wine-$(id -u)/$server_dir/socket" >/dev/null && break
+  compgen -G "/tmp/wine-*/$server_dir/socket" >/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "wine-run: wineserver did not start: $(cat "$work/wineserver.log")" >&2; exit 125; }
+  sleep 0.05
+done
+
+if [ -n "${WINE_RUN_PREFIX_HOOK:-}" ]; then
+  bash -c "$WINE_RUN_PREFIX_HOOK"
+fi
+
+timeout --kill-after=10 "$timeout_s" wine "$@"
+rc=$?
+if [ -n "${WINE_RUN_SHOT:-}" ]; then
+  import -display "$DISPLAY" -window root "$WINE_RUN_SHOT" 2>/dev/null || true
+fi
+[ $rc -eq 124 ] && echo "wine-run: $1 stopped after ${timeout_s} s" >&2
+exit $rc
