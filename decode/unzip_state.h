@@ -1,14 +1,25 @@
 // The per-run extraction state and the data path of one member: the byte source that reads
 // (and decrypts) the member's data in blocks of up to 16,000 bytes, the output block with
-// its flush (size guard, CRC-32, progress), and the stored copy.
+// its flush (size guard, CRC-32, progress), the stored copy and the dispatch to the decoder
+// of the member's method.
 //
 // The extraction component (archive/unzipper) owns the archive stream, the output file and
 // the events; it lends them to the decoders through `MemberHost`, so this layer depends on
 // nothing above it. Calls through the host happen once per block, never per byte.
+//
+// How the component uses it for one member (after skipping the local header):
+//   state.Host = &host; state.CompressedSize = ...; state.UncompressedSize = ...;
+//   state.Flags = ...; state.Method = ...;
+//   encrypted: check = DecryptHeader(state, password)   (reads 12 bytes, CompressedSize -= 12)
+//              on a retry the component seeks back 12 bytes and adds 12 to CompressedSize
+//   ResetForMember(state);            // before OnStartUnZip
+//   try { DecodeMember(state); } catch (const EBiggerThanUncompressed&) {}
+//   crc = FinalCrc(state);            // compared with the record's CRC32
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace decode {
 
@@ -40,5 +51,120 @@ class MemberHost {
   // (fires the percent events).
   virtual void OutputFlushed(int32_t count, int32_t written) = 0;
 };
+
+// The three keys of the traditional encryption (decode/zipcrypt.h).
+struct TZipKeys {
+  uint32_t Key0 = 0;
+  uint32_t Key1 = 0;
+  uint32_t Key2 = 0;
+};
+
+// The run state: allocated once per UnZip call (it is large; keep it on the heap, e.g.
+// std::make_unique<TUnZipState>()), reused for every member.
+struct TUnZipState {
+  // Windows and code tables of the decoders (layout per method in the decoder files).
+  uint8_t WorkArea[kWorkAreaSize];
+  // Input block: InCount bytes not yet delivered, starting at InBuffer[InPos].
+  uint8_t InBuffer[kBlockAlloc];
+  uint16_t InCount = 0;
+  int32_t InPos = 0;
+  // Output block: OutCount bytes waiting from OutBuffer[0]; OutPos is where the next goes.
+  uint8_t OutBuffer[kBlockAlloc];
+  uint16_t OutCount = 0;
+  int32_t OutPos = 0;
+
+  // Member data bytes the decoders may still fetch; below 0 once a decoder reads past the end.
+  int64_t CompressedLeft = 0;
+  // The member's uncompressed size as the decoders see it (reduce and implode stop there).
+  int64_t OutputSize = 0;
+  // Bytes of the current member flushed so far.
+  int32_t Written = 0;
+
+  // Bit reader of shrink and reduce; LastByte is the byte the deflate and implode readers
+  // repeat past the end of the data.
+  uint32_t BitBuffer = 0;
+  uint16_t BitCount = 0;
+  bool EndOfData = false;
+  uint16_t LastByte = 0;
+
+  // The count UnZip returns, and the request to extract the same member again.
+  int32_t FilesCount = 0;
+  bool Retry = false;
+
+  // ---- The member being extracted, filled by the component before decoding ----
+  MemberHost* Host = nullptr;
+  // The working copy of the record's compressed size: the header check takes 12 from it and
+  // the byte source and stored copy count it down block by block.
+  int64_t CompressedSize = 0;
+  // The record's uncompressed size: the size guard of FlushOutput.
+  int64_t UncompressedSize = 0;
+  uint16_t Flags = 0;   // bit 0 encrypted, bit 1 8K implode dictionary, bit 2 three trees
+  uint16_t Method = 0;
+
+  // The running CRC-32 register of the member's output (0xFFFFFFFF at the start).
+  uint32_t Crc = 0xFFFFFFFFu;
+  // The keys of the traditional encryption, seeded by DecryptHeader.
+  TZipKeys Keys;
+
+  // Output window of the deflate decoder, allocated at the run's first deflated member.
+  std::unique_ptr<uint8_t[]> InflateWindow;
+
+  bool Encrypted() const { return (Flags & 1) != 0; }
+};
+
+// Decoder statuses. They are not examined by the component: a member that a decoder could
+// not decode fails its CRC check.
+enum DecodeStatus : int {
+  kStatusOk = 0,
+  kStatusBadData = 1,        // bad stored length, bad header, invalid code, ...
+  kStatusBadBlockType = 2,   // deflate block type 3
+  kStatusNoMemory = 3,       // a decode table could not be allocated
+  kStatusBadTree = 4,        // implode tree description
+  kStatusInputLeft = 5,      // implode: compressed bytes remain after the last byte
+};
+
+// Reads the 12-byte encryption header through the host (a short read is not examined: the
+// missing bytes decrypt from zeros), takes 12 from CompressedSize, seeds the keys from
+// `password` and decrypts the header; returns its twelfth plain byte, the check byte.
+uint8_t DecryptHeader(TUnZipState& state, const std::string& password);
+
+// Prepares the data path for the member described by the fields above: CompressedLeft and
+// OutputSize from the record, empty blocks, cleared bit reader, CRC register 0xFFFFFFFF,
+// Written 0. The keys are kept (DecryptHeader has just seeded them).
+void ResetForMember(TUnZipState& state);
+
+// Runs the decoder of state.Method and returns its status: 0 stored, 1 shrink, 2-5 reduce
+// (factor 1-4), 6 implode, 8 deflate. Any other method shows "Unknown Compression Method"
+// ("Zip Error", OK), writes nothing and returns kStatusBadData. EBiggerThanUncompressed and
+// the host's exceptions (EFatalUnzipError, EUserCanceled, stream errors) pass through.
+int DecodeMember(TUnZipState& state);
+
+// The member's computed CRC-32: the complemented register.
+inline uint32_t FinalCrc(const TUnZipState& state) { return ~state.Crc; }
+
+// ---- The byte source and output path shared by the decoders ----
+
+// Delivers the next byte of the member's (decrypted) data in `b` and returns 8, or returns 0
+// once the data is used up (CompressedLeft then keeps going down). Reads a new block of up to
+// 16000 bytes when the current one is used up; a short read raises EFatalUnzipError
+// ("Premature end of file reached") unless the host can continue on the next volume.
+int FetchByte(TUnZipState& state, uint8_t& b);
+
+// Reads the next input block (BeforeInputBlock, read, volume change, decryption). Returns
+// false when no byte came (CompressedSize was 0). Used by FetchByte and the fast readers.
+bool ReadInputBlock(TUnZipState& state);
+
+// Appends one byte / n bytes to OutBuffer, flushing whenever it holds 16000 bytes.
+void PutOutputByte(TUnZipState& state, uint8_t b);
+void WriteOutput(TUnZipState& state, const uint8_t* bytes, int64_t n);
+
+// Writes what OutBuffer holds: raises EBiggerThanUncompressed ("File is larger than
+// uncompressed size!") when it would pass UncompressedSize, else writes it through the host,
+// advances the CRC and Written and reports the flush. Does nothing when OutCount is 0.
+void FlushOutput(TUnZipState& state);
+
+// Method 0: copies CompressedSize bytes in blocks of up to 16000 straight into OutBuffer
+// (decrypting them), flushing each block. Does not use FetchByte.
+void CopyStored(TUnZipState& state);
 
 }  // namespace decode
