@@ -21,6 +21,16 @@
 #include <string_view>
 #include <vector>
 
+// <windows.h> turns these names into macros for its own A/W functions; the platform's
+// functions of the same names win wherever this header is included after it.
+#undef CopyFile
+#undef CreateDirectory
+#undef DeleteFile
+#undef GetDriveType
+#undef MoveFile
+#undef RemoveDirectory
+#undef ShellExecute
+
 namespace platform {
 
 // ---------------------------------------------------------------------------------------
@@ -52,15 +62,20 @@ constexpr uint32_t kAttrArchive = 0x20;
 bool FileExists(const std::string& path);       // a file (not a folder) exists
 bool DirectoryExists(const std::string& path);  // a folder exists ("C:" counts)
 
-// The attributes, or nullopt when nothing is there. On POSIX, read-only is the absence of
-// the owner's write permission, hidden is a name starting with "."; system and archive
-// are kept in the sandbox's attribute store (POSIX has no such bits).
+constexpr uint32_t kAttrNormal = 0x80;  // a file with none of the other attributes
+
+// The attributes, or nullopt when nothing is there. On POSIX, read-only of a file is the
+// absence of the owner's write permission (and the backend enforces it even for root);
+// hidden is a name starting with "." or a hidden bit set earlier; the other bits are kept
+// in the process's attribute store (POSIX has no such bits). A new file has the archive
+// attribute; a file with no attribute at all reads as kAttrNormal, as on Windows.
 std::optional<uint32_t> GetAttributes(const std::string& path);
 FsError SetAttributes(const std::string& path, uint32_t attributes);
 
 // Last-write time as seconds since 1970-01-01 UTC; comparable at two-second resolution
 // (a time set from a DOS date-time reads back equal).
 std::optional<int64_t> GetLastWriteTime(const std::string& path);
+// Works on read-only files too (only the time attribute is written).
 FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds);
 
 // DOS date-time (date in the high 16 bits, time in the low 16 bits) in local time.
@@ -73,7 +88,8 @@ FsError DeleteFile(const std::string& path);  // fails on read-only files (Acces
 FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 FsError MoveFile(const std::string& from, const std::string& to);  // never replaces
 FsError CreateDirectory(const std::string& path);                  // one level
-FsError ForceDirectories(const std::string& path);                 // with all parents
+// With all missing parents; an existing folder is success, a file in the way AlreadyExists.
+FsError ForceDirectories(const std::string& path);
 FsError RemoveDirectory(const std::string& path);                  // empty folders only
 
 struct DirEntry {
@@ -82,7 +98,8 @@ struct DirEntry {
   uint64_t size = 0;
   int64_t lastWriteTime = 0;
 };
-// The entries of a folder, without "." and "..", in no particular order.
+// The entries of a folder, without "." and "..", in no particular order. On POSIX, host
+// names that are not valid UTF-8 are left out (no Windows path can name them).
 std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path, FsError* error = nullptr);
 
 // An open file. Reads and writes move whole blocks; callers buffer (the archive reader's
@@ -123,9 +140,13 @@ enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamD
 DriveType GetDriveType(const std::string& root);                  // root "C:" or "C:\"
 std::optional<std::string> GetVolumeLabel(const std::string& root);
 
-// POSIX only (ignored on Windows): the host folder that stands for drive C:, and the
-// mapping of host paths to Windows paths and back.
+// The host folder that stands for drive C: (POSIX; ignored on Windows, where C: is the
+// real drive). An empty folder removes drive C:. Without a call and without SETUP_SANDBOX,
+// the POSIX backend has no drive C:. More drives for tests: platform/posix/sandbox.h.
 void SetSandboxRoot(const std::string& hostFolder);
+// Host paths and Windows paths. POSIX: through the drive map (the longest mapped host
+// folder wins, "Z:" is "/"). Windows (under Wine): "/tmp/a" <-> "Z:\tmp\a"; other paths
+// are returned unchanged. WindowsToHostPath gives "" for a path no drive holds (POSIX).
 std::string HostToWindowsPath(const std::string& hostPath);  // "/tmp/a" -> "Z:\tmp\a"
 std::string WindowsToHostPath(const std::string& windowsPath);
 
@@ -137,7 +158,11 @@ std::string WindowsToHostPath(const std::string& windowsPath);
 // "SOFTWARE\Microsoft\Windows\CurrentVersion"); nullopt when the key or value is absent.
 std::optional<std::string> RegReadLocalMachine(const std::string& key, const std::string& name);
 // Creates the key under HKEY_CLASSES_ROOT (with its parents) and sets its default value.
+// As on Windows run by an administrator, such keys land in HKEY_LOCAL_MACHINE under
+// "SOFTWARE\Classes". The POSIX registry file's format: platform/posix/registry.cpp.
 bool RegWriteClassesRootDefault(const std::string& key, const std::string& value);
+// A string value under HKEY_CLASSES_ROOT (name "" for the default value); for checks.
+std::optional<std::string> RegReadClassesRoot(const std::string& key, const std::string& name);
 
 // GetPrivateProfileString's rules: section and key names without regard to letter case, a
 // value buffer of 2048 bytes (at most 2047 characters), surrounding blanks and one pair of
@@ -159,8 +184,13 @@ struct ShellLinkData {
 };
 // Writes a .lnk file (Windows: the shell's link object; POSIX: the Shell Link binary format).
 FsError CreateShellLink(const std::string& linkPath, const ShellLinkData& link);
+// Reads a .lnk file with our own reader of the Shell Link binary format (both builds);
+// nullopt when the file is missing or is not a shell link we can read.
+std::optional<ShellLinkData> ReadShellLink(const std::string& linkPath);
 
-// Starts a program or opens a document through the shell without waiting for it.
+// Starts a program or opens a document through the shell without waiting for it. POSIX
+// starts the mapped file when it is an executable file (parameters split at blanks, quotes
+// grouping), with `directory` as its working folder; anything else gives false.
 bool ShellExecute(const std::string& file, const std::string& parameters,
                   const std::string& directory);
 
@@ -174,14 +204,16 @@ std::string Utf8ToCp1251(std::string_view utf8, bool* lossless = nullptr);
 std::string Cp866ToUtf8(std::string_view oem);
 std::string Cp437ToUtf8(std::string_view oem);
 std::u16string Utf8ToUtf16(std::string_view utf8);  // invalid sequences become U+FFFD
-std::string Utf16ToUtf8(std::u16string_view utf16);
+std::string Utf16ToUtf8(std::u16string_view utf16);  // unpaired surrogates become U+FFFD
+bool IsValidUtf8(std::string_view utf8);
 // Member names of archives: the OEM code page (the system's on Windows, 866 elsewhere).
 std::string OemToUtf8(std::string_view oem);
 
 std::string AsciiUpper(std::string_view utf8);  // folds a-z only
 std::string AnsiUpper(std::string_view utf8);   // folds every letter of Windows-1251
 std::string AnsiLower(std::string_view utf8);
-// CompareString with NORM_IGNORECASE: <0, 0, >0.
+// CompareString with NORM_IGNORECASE: <0, 0, >0. Equal exactly when AnsiUpper of both is
+// equal; the order is that of the upper-cased characters, with Ё right after Е.
 int AnsiCompareText(std::string_view a, std::string_view b);
 inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
 

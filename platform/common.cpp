@@ -1,0 +1,113 @@
+// The parts of the operating-system services that are the same on every system: error
+// texts, DOS date-times, creating a folder with its parents, reading a shell link file.
+#include <ctime>
+
+#include "platform/platform.h"
+#include "platform/shelllink_format.h"
+#include "platform/winpath.h"
+
+namespace platform {
+
+const char* DescribeFsError(FsError error) {
+  switch (error) {
+    case FsError::None: return "success";
+    case FsError::NotFound: return "file not found";
+    case FsError::PathNotFound: return "path not found";
+    case FsError::AlreadyExists: return "file already exists";
+    case FsError::InUse: return "file is in use";
+    case FsError::AccessDenied: return "access denied";
+    case FsError::NotEmpty: return "folder is not empty";
+    case FsError::Invalid: return "invalid name";
+    case FsError::Other: break;
+  }
+  return "system error";
+}
+
+// ---------------------------------------------------------------------------------------
+// DOS date-time: bits 31-25 year since 1980, 24-21 month, 20-16 day, 15-11 hour,
+// 10-5 minute, 4-0 seconds / 2; local time.
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+constexpr uint32_t kDosMinimum = (0u << 25) | (1u << 21) | (1u << 16);  // 1980-01-01 00:00:00
+constexpr uint32_t kDosMaximum =
+    (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;  // 2107-12-31
+
+}  // namespace
+
+std::optional<int64_t> DosToUnixTime(uint32_t dosDateTime) {
+  const int year = 1980 + static_cast<int>(dosDateTime >> 25);
+  const int month = (dosDateTime >> 21) & 0x0F;
+  const int day = (dosDateTime >> 16) & 0x1F;
+  const int hour = (dosDateTime >> 11) & 0x1F;
+  const int minute = (dosDateTime >> 5) & 0x3F;
+  const int second = (dosDateTime & 0x1F) * 2;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 58) {
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;  // whatever daylight saving time says for that day
+  const std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<int64_t>(t);
+}
+
+uint32_t UnixToDosTime(int64_t unixSeconds) {
+  const std::time_t t = static_cast<std::time_t>(unixSeconds);
+  if (static_cast<int64_t>(t) != unixSeconds) return unixSeconds < 0 ? kDosMinimum : kDosMaximum;
+  const std::tm* local = std::localtime(&t);
+  if (local == nullptr) return unixSeconds < 0 ? kDosMinimum : kDosMaximum;
+  const int year = local->tm_year + 1900;
+  if (year < 1980) return kDosMinimum;
+  if (year > 2107) return kDosMaximum;
+  return (static_cast<uint32_t>(year - 1980) << 25) | (static_cast<uint32_t>(local->tm_mon + 1) << 21) |
+         (static_cast<uint32_t>(local->tm_mday) << 16) | (static_cast<uint32_t>(local->tm_hour) << 11) |
+         (static_cast<uint32_t>(local->tm_min) << 5) | static_cast<uint32_t>(local->tm_sec / 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Folders and shell links through the backend's primitives
+// ---------------------------------------------------------------------------------------
+
+FsError ForceDirectories(const std::string& path) {
+  const std::string folder = winpath::DropTrailingBackslash(winpath::ToBackslashes(path));
+  if (folder.empty()) return FsError::Invalid;
+  if (DirectoryExists(folder)) return FsError::None;
+  if (FileExists(folder)) return FsError::AlreadyExists;
+  if (winpath::IsDriveRoot(folder)) return FsError::PathNotFound;  // a drive that is not there
+  const std::string parent = winpath::FolderOf(folder);
+  if (!parent.empty()) {
+    if (const FsError error = ForceDirectories(parent); error != FsError::None) return error;
+  }
+  const FsError error = CreateDirectory(folder);
+  // Someone else may have made it in between; that is just as good.
+  return error == FsError::AlreadyExists && DirectoryExists(folder) ? FsError::None : error;
+}
+
+std::optional<ShellLinkData> ReadShellLink(const std::string& linkPath) {
+  auto file = File::Open(linkPath, File::Mode::Read);
+  if (!file) return std::nullopt;
+  const int64_t size = file->Size();
+  // A shell link is a few hundred bytes; anything huge is not one.
+  if (size < 0 || size > (1 << 20)) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (file->Read(bytes.data(), size) != size) return std::nullopt;
+  return shelllink::Parse(bytes);
+}
+
+}  // namespace platform

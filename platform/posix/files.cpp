@@ -1,0 +1,360 @@
+// Files and folders on POSIX, behaving as Windows does for the setup: move never replaces,
+// a read-only file resists deletion and overwriting (even for root, who POSIX would let
+// through), folders are removed only when empty, and a file marked "in use" refuses
+// everything that would need to open it.
+//
+// Windows attributes that POSIX has no bit for (hidden set by call, system, archive, and
+// read-only of a folder) live in an attribute store kept for the life of the process.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "platform/posix/hostpath.h"
+#include "platform/winpath.h"
+
+namespace platform {
+namespace {
+
+using posix::FromErrno;
+using posix::IsMarkedInUse;
+using posix::ToHost;
+
+// Attributes without a POSIX bit, by host path. A file that is not here has the archive
+// attribute (new files get it on Windows); a folder has none.
+constexpr uint32_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+std::map<std::string, uint32_t>& AttributeStore() {
+  static auto* store = new std::map<std::string, uint32_t>;
+  return *store;
+}
+
+std::string NameOf(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+uint32_t AttributesOf(const std::string& host, const struct stat& st) {
+  uint32_t attributes = 0;
+  const auto stored = AttributeStore().find(host);
+  if (S_ISDIR(st.st_mode)) {
+    attributes = kAttrDirectory;
+    if (stored != AttributeStore().end()) attributes |= stored->second & (kStoredBits | kAttrReadOnly);
+  } else {
+    attributes = stored != AttributeStore().end() ? stored->second & kStoredBits : kAttrArchive;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  }
+  if (NameOf(host).rfind('.', 0) == 0) attributes |= kAttrHidden;
+  return attributes == 0 ? kAttrNormal : attributes;
+}
+
+bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
+
+// Resolves `path` and reports whether something is there (st filled).
+FsError Look(const std::string& path, std::string* host, struct stat* st, bool* exists) {
+  if (const FsError error = ToHost(path, host); error != FsError::None) return error;
+  *exists = stat(host->c_str(), st) == 0;
+  return FsError::None;
+}
+
+// Copies the bytes of one open file into another.
+bool CopyContents(int from, int to) {
+  char block[65536];
+  for (;;) {
+    const ssize_t got = read(from, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(to, block + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { close(fd_); }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    if (count < 0) return -1;
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t got = read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return -1;
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  int64_t Write(const void* buffer, int64_t count) override {
+    if (count < 0) return -1;
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t put = write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += put;
+    }
+    return done;
+  }
+
+  int64_t Seek(int64_t offset, int origin) override {
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+    if (whence < 0) return -1;
+    const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
+    return position < 0 ? -1 : static_cast<int64_t>(position);
+  }
+
+  int64_t Size() override {
+    struct stat st {};
+    return fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+
+  std::optional<int64_t> LastWriteTime() override {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<int64_t>(st.st_mtim.tv_sec);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  return Look(path, &host, &st, &exists) == FsError::None && exists && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  return Look(path, &host, &st, &exists) == FsError::None && exists && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint32_t> GetAttributes(const std::string& path) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (Look(path, &host, &st, &exists) != FsError::None || !exists) return std::nullopt;
+  return AttributesOf(host, st);
+}
+
+FsError SetAttributes(const std::string& path, uint32_t attributes) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (const FsError error = Look(path, &host, &st, &exists); error != FsError::None) return error;
+  if (!exists) return FromErrno(ENOENT, host);
+  if (S_ISDIR(st.st_mode)) {
+    AttributeStore()[host] = attributes & (kStoredBits | kAttrReadOnly);
+    return FsError::None;
+  }
+  const mode_t mode = (attributes & kAttrReadOnly) ? st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                                                   : st.st_mode | S_IWUSR;
+  if (chmod(host.c_str(), mode & 07777) != 0) return FromErrno(errno, host);
+  AttributeStore()[host] = attributes & kStoredBits;
+  return FsError::None;
+}
+
+std::optional<int64_t> GetLastWriteTime(const std::string& path) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (Look(path, &host, &st, &exists) != FsError::None || !exists) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec);
+}
+
+FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds) {
+  std::string host;
+  if (const FsError error = ToHost(path, &host); error != FsError::None) return error;
+  if (IsMarkedInUse(host)) return FsError::InUse;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
+  return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0 ? FsError::None : FromErrno(errno, host);
+}
+
+FsError DeleteFile(const std::string& path) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (const FsError error = Look(path, &host, &st, &exists); error != FsError::None) return error;
+  if (!exists) return FromErrno(ENOENT, host);
+  if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return FsError::AccessDenied;
+  if (IsMarkedInUse(host)) return FsError::InUse;
+  if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
+  AttributeStore().erase(host);
+  return FsError::None;
+}
+
+FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  std::string source;
+  std::string target;
+  struct stat sourceStat {};
+  struct stat targetStat {};
+  bool sourceExists = false;
+  bool targetExists = false;
+  if (const FsError error = Look(from, &source, &sourceStat, &sourceExists); error != FsError::None) return error;
+  if (const FsError error = Look(to, &target, &targetStat, &targetExists); error != FsError::None) return error;
+  if (!sourceExists) return FromErrno(ENOENT, source);
+  if (S_ISDIR(sourceStat.st_mode)) return FsError::AccessDenied;
+  if (IsMarkedInUse(source) || IsMarkedInUse(target) || source == target) return FsError::InUse;
+  if (targetExists) {
+    if (failIfExists) return FsError::AlreadyExists;
+    if (S_ISDIR(targetStat.st_mode) || IsReadOnlyFile(targetStat)) return FsError::AccessDenied;
+  }
+  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FromErrno(errno, source);
+  const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    return FromErrno(error, target);
+  }
+  const bool copied = CopyContents(in, out);
+  // Windows gives the copy the source's time and attributes.
+  struct timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
+  futimens(out, times);
+  fchmod(out, sourceStat.st_mode & 07777);
+  close(in);
+  close(out);
+  if (!copied) {
+    unlink(target.c_str());
+    return FsError::Other;
+  }
+  const auto stored = AttributeStore().find(source);
+  if (stored != AttributeStore().end()) {
+    AttributeStore()[target] = stored->second;
+  } else {
+    AttributeStore().erase(target);
+  }
+  return FsError::None;
+}
+
+FsError MoveFile(const std::string& from, const std::string& to) {
+  std::string source;
+  std::string target;
+  struct stat sourceStat {};
+  struct stat targetStat {};
+  bool sourceExists = false;
+  bool targetExists = false;
+  if (const FsError error = Look(from, &source, &sourceStat, &sourceExists); error != FsError::None) return error;
+  if (const FsError error = ToHost(to, &target); error != FsError::None) return error;
+  if (!sourceExists) return FromErrno(ENOENT, source);
+  if (IsMarkedInUse(source)) return FsError::InUse;
+  if (target == source) {
+    // The same file under another letter case: Windows renames it to the new spelling.
+    const std::string literal = winpath::FileNameOf(winpath::DropTrailingBackslash(winpath::ToBackslashes(to)));
+    const std::string renamed = source.substr(0, source.rfind('/') + 1) + literal;
+    if (literal.empty() || renamed == source) return FsError::AlreadyExists;
+    target = renamed;
+  } else {
+    targetExists = lstat(target.c_str(), &targetStat) == 0;
+    if (targetExists) return FsError::AlreadyExists;
+  }
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ||
+      (errno == EINVAL && rename(source.c_str(), target.c_str()) == 0)) {
+    const auto stored = AttributeStore().find(source);
+    if (stored != AttributeStore().end()) {
+      AttributeStore()[target] = stored->second;
+      AttributeStore().erase(source);
+    }
+    return FsError::None;
+  }
+  if (errno != EXDEV || S_ISDIR(sourceStat.st_mode)) return FromErrno(errno, target);
+  // Another file system: Windows moves a file across volumes by copying it.
+  if (const FsError error = CopyFile(from, to, true); error != FsError::None) return error;
+  unlink(source.c_str());
+  AttributeStore().erase(source);
+  return FsError::None;
+}
+
+FsError CreateDirectory(const std::string& path) {
+  std::string host;
+  if (const FsError error = ToHost(path, &host); error != FsError::None) return error;
+  return mkdir(host.c_str(), 0777) == 0 ? FsError::None : FromErrno(errno, host);
+}
+
+FsError RemoveDirectory(const std::string& path) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (const FsError error = Look(path, &host, &st, &exists); error != FsError::None) return error;
+  if (!exists) return FromErrno(ENOENT, host);
+  if (!S_ISDIR(st.st_mode)) return FsError::Invalid;  // Windows: "the directory name is invalid"
+  if (IsMarkedInUse(host)) return FsError::InUse;
+  if (host == "/" || host == posix::SandboxRoot()) return FsError::AccessDenied;
+  if (rmdir(host.c_str()) != 0) return errno == EEXIST ? FsError::NotEmpty : FromErrno(errno, host);
+  AttributeStore().erase(host);
+  return FsError::None;
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path, FsError* error) {
+  const auto fail = [&](FsError e) -> std::optional<std::vector<DirEntry>> {
+    if (error) *error = e;
+    return std::nullopt;
+  };
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (const FsError e = Look(path, &host, &st, &exists); e != FsError::None) return fail(e);
+  if (!exists) return fail(FsError::PathNotFound);  // as Windows answers for "folder\\*"
+  if (!S_ISDIR(st.st_mode)) return fail(FsError::PathNotFound);
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return fail(FromErrno(errno, host));
+  std::vector<DirEntry> entries;
+  const std::string prefix = host == "/" ? host : host + "/";
+  while (const dirent* item = readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name == "." || name == ".." || !IsValidUtf8(name)) continue;
+    struct stat entryStat {};
+    if (stat((prefix + name).c_str(), &entryStat) != 0) continue;  // a dangling link
+    DirEntry entry;
+    entry.name = name;
+    entry.attributes = AttributesOf(prefix + name, entryStat);
+    entry.size = S_ISDIR(entryStat.st_mode) ? 0 : static_cast<uint64_t>(entryStat.st_size);
+    entry.lastWriteTime = static_cast<int64_t>(entryStat.st_mtim.tv_sec);
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  if (error) *error = FsError::None;
+  return entries;
+}
+
+std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* error) {
+  const auto fail = [&](FsError e) -> std::unique_ptr<File> {
+    if (error) *error = e;
+    return nullptr;
+  };
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (const FsError e = Look(path, &host, &st, &exists); e != FsError::None) return fail(e);
+  if (exists && S_ISDIR(st.st_mode)) return fail(FsError::AccessDenied);
+  if (IsMarkedInUse(host)) return fail(FsError::InUse);
+  int flags = O_RDONLY | O_CLOEXEC;
+  if (mode == Mode::Create) {
+    if (exists && IsReadOnlyFile(st)) return fail(FsError::AccessDenied);
+    flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+  }
+  const int fd = open(host.c_str(), flags, 0666);
+  if (fd < 0) return fail(FromErrno(errno, host));
+  if (mode == Mode::Create && !exists) AttributeStore().erase(host);
+  if (error) *error = FsError::None;
+  return std::make_unique<PosixFile>(fd);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// Inside the POSIX backend: turning Windows paths into host paths, the state of the drive
+// map and the "in use" marks, shared by the files, registry and shell parts.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// The host path for a Windows path, following Windows' path rules: "/" and "\" alike, "."
+// and ".." resolved without ever leaving the drive, trailing dots and blanks of a name
+// dropped, and each existing name found without regard to letter case (as Wine does).
+// FsError::Invalid for bad UTF-8 or characters Windows forbids in names, PathNotFound for a
+// drive that is not mapped.
+FsError ToHost(const std::string& windowsPath, std::string* hostPath);
+
+// The host folder that holds drive C:, "" when there is none; lays it out on first use.
+std::string SandboxRoot();
+
+
+bool IsMarkedInUse(const std::string& hostPath);
+
+// Writes the registry file of a fresh sandbox (registry.cpp) unless it is there already.
+void CreateRegistryFileIfMissing(const std::string& hostFile);
+
+// The error for a failed system call (errno), telling a missing file from a missing folder
+// on the way by looking at the parent of `hostPath`.
+FsError FromErrno(int error, const std::string& hostPath);
+
+}  // namespace platform::posix

@@ -1,0 +1,28 @@
+// What the POSIX backend adds for tests: more drive letters, and the "in use" state that
+// POSIX files never have by themselves. Only the native build has these; code above the
+// platform never calls them, tests do (the engine's locked-file and spanned-set paths).
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// Maps a drive letter to a host folder with a drive type and a volume label (a removable
+// drive labelled "BACKUP003" for a spanned set, say). An empty folder removes the letter.
+// "C:" is better set through SetSandboxRoot, which also lays out its folders.
+void MapDrive(char letter, const std::string& hostFolder, DriveType type = DriveType::Fixed,
+              const std::string& label = "");
+
+// Marks a file as held open by another program without any sharing, as Windows reports
+// with a sharing violation: opening, deleting, moving, copying to or from it and setting its
+// time give FsError::InUse until it is released with inUse = false. Looking at it (exists,
+// attributes, listing) still works.
+void SimulateInUse(const std::string& path, bool inUse);
+
+// The host path of the sandbox's registry file (C:\windows\registry.reg); its format is
+// described in platform/posix/registry.cpp. "" without a drive C:.
+std::string RegistryFile();
+
+}  // namespace platform::posix

@@ -1,0 +1,233 @@
+// Files and folders through the Win32 wide-character API.
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/wide.h"
+#include "platform/winpath.h"
+
+namespace platform {
+namespace {
+
+using win32::LastError;
+using win32::ToWidePath;
+
+// 100-nanosecond intervals between 1601-01-01 and 1970-01-01.
+constexpr int64_t kFileTimeEpochOffset = 116444736000000000LL;
+
+int64_t ToUnix(const FILETIME& time) {
+  const int64_t ticks = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  const int64_t since1970 = ticks - kFileTimeEpochOffset;
+  // Whole seconds, rounded down also before 1970.
+  return since1970 >= 0 ? since1970 / 10000000 : -((-since1970 + 9999999) / 10000000);
+}
+
+FILETIME ToFileTime(int64_t unixSeconds) {
+  const uint64_t ticks = static_cast<uint64_t>(unixSeconds * 10000000LL + kFileTimeEpochOffset);
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(ticks);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return time;
+}
+
+DWORD Attributes(const std::string& path) {
+  std::wstring wide;
+  if (!ToWidePath(path, &wide)) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wide.c_str());
+}
+
+class Win32File final : public File {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override { CloseHandle(handle_); }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    if (count < 0) return -1;
+    int64_t done = 0;
+    while (done < count) {
+      const DWORD ask = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
+      DWORD got = 0;
+      if (!ReadFile(handle_, static_cast<char*>(buffer) + done, ask, &got, nullptr)) return -1;
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  int64_t Write(const void* buffer, int64_t count) override {
+    if (count < 0) return -1;
+    int64_t done = 0;
+    while (done < count) {
+      const DWORD ask = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
+      DWORD put = 0;
+      if (!WriteFile(handle_, static_cast<const char*>(buffer) + done, ask, &put, nullptr) || put == 0) break;
+      done += put;
+    }
+    return done;
+  }
+
+  int64_t Seek(int64_t offset, int origin) override {
+    const DWORD method = origin == 0 ? FILE_BEGIN : origin == 1 ? FILE_CURRENT : origin == 2 ? FILE_END : 3;
+    if (method > FILE_END) return -1;
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(handle_, distance, &position, method)) return -1;
+    return position.QuadPart;
+  }
+
+  int64_t Size() override {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(handle_, &size) ? size.QuadPart : -1;
+  }
+
+  std::optional<int64_t> LastWriteTime() override {
+    FILETIME written;
+    if (!GetFileTime(handle_, nullptr, nullptr, &written)) return std::nullopt;
+    return ToUnix(written);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<uint32_t> GetAttributes(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return attributes;
+}
+
+FsError SetAttributes(const std::string& path, uint32_t attributes) {
+  std::wstring wide;
+  if (!ToWidePath(path, &wide)) return FsError::Invalid;
+  return SetFileAttributesW(wide.c_str(), attributes) ? FsError::None : LastError();
+}
+
+std::optional<int64_t> GetLastWriteTime(const std::string& path) {
+  std::wstring wide;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!ToWidePath(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  return ToUnix(data.ftLastWriteTime);
+}
+
+FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds) {
+  std::wstring wide;
+  if (!ToWidePath(path, &wide)) return FsError::Invalid;
+  // Only the right to write attributes: that works on read-only files as well.
+  HANDLE handle = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  const FILETIME time = ToFileTime(unixSeconds);
+  const bool ok = SetFileTime(handle, nullptr, nullptr, &time);
+  const FsError error = ok ? FsError::None : LastError();
+  CloseHandle(handle);
+  return error;
+}
+
+FsError DeleteFile(const std::string& path) {
+  std::wstring wide;
+  if (!ToWidePath(path, &wide)) return FsError::Invalid;
+  return DeleteFileW(wide.c_str()) ? FsError::None : LastError();
+}
+
+FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  std::wstring source;
+  std::wstring target;
+  if (!ToWidePath(from, &source) || !ToWidePath(to, &target)) return FsError::Invalid;
+  return CopyFileW(source.c_str(), target.c_str(), failIfExists) ? FsError::None : LastError();
+}
+
+FsError MoveFile(const std::string& from, const std::string& to) {
+  std::wstring source;
+  std::wstring target;
+  if (!ToWidePath(from, &source) || !ToWidePath(to, &target)) return FsError::Invalid;
+  return MoveFileW(source.c_str(), target.c_str()) ? FsError::None : LastError();
+}
+
+FsError CreateDirectory(const std::string& path) {
+  std::wstring wide;
+  if (!ToWidePath(path, &wide)) return FsError::Invalid;
+  return CreateDirectoryW(wide.c_str(), nullptr) ? FsError::None : LastError();
+}
+
+FsError RemoveDirectory(const std::string& path) {
+  std::wstring wide;
+  if (!ToWidePath(path, &wide)) return FsError::Invalid;
+  return RemoveDirectoryW(wide.c_str()) ? FsError::None : LastError();
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path, FsError* error) {
+  const auto fail = [&](FsError e) -> std::optional<std::vector<DirEntry>> {
+    if (error) *error = e;
+    return std::nullopt;
+  };
+  std::wstring wide;
+  if (!win32::ToWide(winpath::Join(winpath::DropTrailingBackslash(winpath::ToBackslashes(path)), "*"), &wide)) {
+    return fail(FsError::Invalid);
+  }
+  std::vector<DirEntry> entries;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) {
+      if (error) *error = FsError::None;
+      return entries;
+    }
+    return fail(code == ERROR_DIRECTORY ? FsError::PathNotFound : win32::FromWin32Error(code));
+  }
+  do {
+    const std::string name = win32::FromWide(found.cFileName, wcslen(found.cFileName));
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.attributes = found.dwFileAttributes;
+    entry.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    entry.lastWriteTime = ToUnix(found.ftLastWriteTime);
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  if (error) *error = FsError::None;
+  return entries;
+}
+
+std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* error) {
+  const auto fail = [&](FsError e) -> std::unique_ptr<File> {
+    if (error) *error = e;
+    return nullptr;
+  };
+  std::wstring wide;
+  if (!ToWidePath(path, &wide)) return fail(FsError::Invalid);
+  DWORD access = GENERIC_READ;
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  DWORD disposition = OPEN_EXISTING;
+  switch (mode) {
+    case Mode::Read: break;
+    case Mode::ReadDenyWrite: share = FILE_SHARE_READ; break;
+    case Mode::Create:
+      access = GENERIC_READ | GENERIC_WRITE;
+      share = FILE_SHARE_READ;
+      disposition = CREATE_ALWAYS;
+      break;
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(LastError());
+  if (error) *error = FsError::None;
+  return std::make_unique<Win32File>(handle);
+}
+
+}  // namespace platform
