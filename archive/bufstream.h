@@ -1,0 +1,86 @@
+// Buffered streams: `TStream`, the abstract stream the archive reader reads and writes
+// through, and `TS_BufferStream`, which puts an 8,192-byte buffer in front of another stream
+// so that the catalogue's many small reads and the byte-wise local-header scan cost one read
+// of the underlying file per 8,192 bytes.
+//
+// Buffer contract. The buffer holds bytes of `BaseStream` in one of three modes:
+//   0 idle     nothing buffered (after creation, a repositioning seek, a flush, an empty fill);
+//   1 reading  [BufferPos, BufferEnd) are unread bytes that were read from BaseStream, which
+//              stands behind them;
+//   2 writing  [0, BufferPos) are bytes not yet written; BaseStream stands where they go.
+// BufferPos is "unset" (-1) after creation and after a repositioning seek. A seek to the
+// current logical position touches nothing and keeps the buffer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace archive {
+
+// The abstract stream: Read and Write move bytes and return how many moved; Seek takes
+// origin 0 (from the beginning), 1 (from the current position) or 2 (from the end) and
+// returns the new position. Size and position come from Seek.
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  virtual int32_t Read(void* buffer, int32_t count) = 0;
+  virtual int32_t Write(const void* buffer, int32_t count) = 0;
+  virtual int64_t Seek(int64_t offset, int origin) = 0;
+
+  int64_t Position() { return Seek(0, 1); }
+  void SetPosition(int64_t position) { Seek(position, 0); }
+  int64_t Size();
+};
+
+class TS_BufferStream : public TStream {
+ public:
+  static constexpr int32_t kBufferSizeDefault = 8192;
+
+  explicit TS_BufferStream(TStream* baseStream);
+  TS_BufferStream(const TS_BufferStream&) = delete;
+  TS_BufferStream& operator=(const TS_BufferStream&) = delete;
+  // Writes pending bytes (mode 2); BaseStream is left alone.
+  ~TS_BufferStream() override;
+
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  // Raises platform::Exception "Invalid seek origin (%d)" for an origin other than 0, 1, 2
+  // and EStreamError "Seek error" when pending bytes cannot be written.
+  int64_t Seek(int64_t offset, int origin) override;
+
+  virtual bool FillBuffer();
+  virtual bool FlushBuffer();
+  // Puts one byte back in front of the read position; EStreamError "Putback overflow" when
+  // there is nothing to step back over in the buffer.
+  virtual void PutBack(uint8_t ch);
+  virtual void DoBufferFilled();
+  virtual void DoBufferFlushed();
+
+  // One byte, or -1 at the end of BaseStream: the fast path of byte-wise readers such as the
+  // local-header scan (no virtual call while the buffer has bytes).
+  int ReadByte() {
+    if (mode_ == 1 && bufferPos_ >= 0 && bufferPos_ < bufferEnd_) return buffer_[bufferPos_++];
+    uint8_t b;
+    return Read(&b, 1) == 1 ? b : -1;
+  }
+
+  int Mode() const { return mode_; }
+  int32_t BufferSize() const { return bufferSize_; }
+  TStream* BaseStream() const { return baseStream_; }
+
+  std::function<void(TS_BufferStream& sender)> OnBufferFilled;
+  std::function<void(TS_BufferStream& sender)> OnBufferFlushed;
+
+ protected:
+  TStream* baseStream_;  // not owned
+
+ private:
+  std::unique_ptr<uint8_t[]> buffer_;
+  int32_t bufferPos_ = -1;  // -1: unset
+  int32_t bufferEnd_ = 0;
+  int32_t bufferSize_ = kBufferSizeDefault;
+  int mode_ = 0;
+};
+
+}  // namespace archive

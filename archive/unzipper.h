@@ -1,0 +1,177 @@
+// The extraction component `TUnZipper`: its properties and events, opening and closing the
+// archive, the catalogue (ReadZip, ScanLocalHeaders, the sorted member list and the indexed
+// accessors), the member loop with selection and totals, volume changes of spanned sets,
+// and the extraction of one member (UnZipMember, in unzipmember.cpp).
+//
+// The component lends its archive stream, output file and events to the entry decoder
+// through decode::MemberHost, once per block.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/filelib.h"
+#include "archive/zipobj.h"
+#include "decode/unzip_state.h"
+
+namespace archive {
+
+enum TUZOverwriteMode : uint8_t { Prompt = 0, Always = 1, Never = 2 };
+enum TIncompleteZipMode : uint8_t { izAssumeMulti = 0, izAssumeBad = 1 };
+enum TSkipReason : uint8_t {
+  srBadPassword = 0,
+  srNoOverwrite = 1,
+  srFileOpenError = 2,
+  // The member's name would leave the destination folder or is not a plain file name
+  // ("..", a device name such as CON or LPT1, a colon after the drive, control characters).
+  srUnsafeName = 3,
+  // The member's data overlaps the next member's local header or data.
+  srOverlappingData = 4,
+};
+
+// A short English description of a skip reason, for reports.
+const char* DescribeSkipReason(TSkipReason reason);
+
+class TUnZipper : public decode::MemberHost {
+ public:
+  static constexpr int kThisVersion = 217;
+
+  TUnZipper();
+  ~TUnZipper() override;
+  TUnZipper(const TUnZipper&) = delete;
+  TUnZipper& operator=(const TUnZipper&) = delete;
+
+  // ---- Properties ----
+  int ThisVersion() const { return kThisVersion; }
+  const std::string& ZipName() const { return zipName_; }
+  // A name ending in "?" asks with the open-file dialog (EUserCanceled when cancelled). A
+  // new name (other than the current one in letter case) forgets the previous archive.
+  virtual void SetZipName(const std::string& value);
+  const std::string& DestDir() const { return destDir_; }
+  // "?" asks with the folder browser (EUserCanceled when cancelled); one trailing "\" goes.
+  void SetDestDir(const std::string& value);
+  const std::string& RootDir() const { return rootDir_; }
+  void SetRootDir(const std::string& value);  // non-empty: ends with "\"
+  virtual bool VerifyDiskLabels() const { return verifyDiskLabels_; }
+  virtual void SetVerifyDiskLabels(bool value) { verifyDiskLabels_ = value; }
+  virtual int SpanMode() const { return spanMode_; }
+  virtual void SetSpanMode(int value) { spanMode_ = value; }
+
+  TZipSortMode SortMode = ByNone;  // takes effect at the next catalogue reading
+  bool RecreateDirs = false;
+  TUZOverwriteMode OverwriteMode = Prompt;
+  std::vector<std::string> FilesList;
+  bool DoAll = false;
+  TIncompleteZipMode IncompleteZipMode = izAssumeMulti;
+  bool KeepZipOpen = false;
+  bool DoProcessMessages = true;
+  bool RetainAttributes = true;
+  std::string Password;
+  bool AbortRequested = false;
+  // Decode and check every selected member without creating folders or files (the members'
+  // outputs are counted and discarded). The events fire as in an extraction.
+  bool TestOnly = false;
+
+  // ---- Events ----
+  std::function<void(TUnZipper& sender, int numFiles, int64_t totalBytes, bool& stopNow)>
+      OnStartUnZipInfo;
+  std::function<void(TUnZipper& sender, int percent)> OnFilePercentDone;
+  std::function<void(TUnZipper& sender, int percent)> OnTotalPercentDone;
+  std::function<void(TUnZipper& sender, int fileIndex, const std::string& fName, bool& skip)>
+      OnStartUnZip;
+  std::function<void(TUnZipper& sender, int fileIndex, const std::string& fName)> OnEndUnZip;
+  std::function<void(TUnZipper& sender, bool& overWriteIt, int fileIndex, std::string& fName)>
+      OnPromptForOverwrite;
+  std::function<void(TUnZipper& sender, TSkipReason reason, const std::string& fName,
+                     int fileIndex)>
+      OnSkippingFile;
+  std::function<void(TUnZipper& sender, int fileIndex, std::string& newPassword)> OnBadPassword;
+  std::function<void(TUnZipper& sender, uint32_t calcCrc, uint32_t storedCrc, int fileIndex)>
+      OnBadCRC;
+  std::function<void(TUnZipper& sender, TIncompleteZipMode& incompleteMode)> OnInCompleteZip;
+  std::function<void(TUnZipper& sender, int nextDisk, std::string& fName)> OnGetNextDisk;
+
+  // ---- Operations ----
+  // Extracts the selected members of ZipName into DestDir; returns the number extracted.
+  int UnZip();
+  // Makes sure the archive is open and its catalogue current.
+  void OpenArchive();
+  void CloseArchive();  // unless KeepZipOpen
+  void ClearZip();      // forgets the archive, ZipName included
+
+  // ---- Catalogue ----
+  int Count() const;
+  std::string FileName(int index) const;
+  std::string FullName(int index) const;
+  std::string FileComment(int index);
+  void SetFileComment(int index, const std::string& value);
+  std::string ZipComment();
+  void SetZipComment(const std::string& value);
+  // The record of member `index` in SortedMembers order.
+  const TZipHeaderInfo& Member(int index) const;
+  const TEndCentral& EndRecord() const { return endRecord_; }
+  void SetSortOrder(TZipSortMode mode);
+  int CurrentDisk() const { return currentDisk_; }
+
+  // ---- Internal steps, public for the tests ----
+  void ReadZip();
+  bool ScanLocalHeaders();
+  int MemberLoop();
+  void UnZipMember(int fileIndex, decode::TUnZipState& state);
+  // Opens volume `volume` (1-based) of a spanned set, asking OnGetNextDisk for its file.
+  TLFNFileStream* OpenDisk(int volume);
+  bool LabelMatches(int volume);
+  void DefaultNextDisk(TUnZipper& sender, int nextDisk, std::string& fName);
+  TLFNFileStream* ArchiveStream() const { return archiveStream_.get(); }
+
+  // ---- decode::MemberHost ----
+  void BeforeInputBlock() override;
+  int32_t ReadArchive(uint8_t* buffer, int32_t count) override;
+  bool CanContinueOnNextVolume() override;
+  void OpenNextVolume() override;
+  int64_t OutputPosition() override;
+  void WriteOutputFile(const uint8_t* data, int32_t count) override;
+  void OutputFlushed(int32_t count, int32_t written) override;
+
+ private:
+  void CheckIndex(int index) const;
+  void FreeCatalogue();
+  // Runs the local-header scan with the hourglass cursor; EBadZipFile when it finds nothing.
+  void ScanOrFail();
+  // Reads `length` bytes at `position` of the open archive (fewer when the file ends).
+  std::string ReadBytesAt(int64_t position, int64_t length);
+  void ProcessMessagesAndCheckAbort();
+  // The member's data [start, end) overlaps the next member's local header on its disk.
+  bool OverlapsNextMember(const TZipHeaderInfo& member, uint64_t dataEnd) const;
+  void CloseOutput(bool flush);
+  void GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileIndex);
+
+  std::string zipName_;
+  std::string destDir_;
+  std::string rootDir_;
+  bool verifyDiskLabels_ = true;
+  int spanMode_ = 0;
+
+  TZipHeaderInfo currentHeader_;
+  std::unique_ptr<TSortedZip> catalogue_;
+  TSortedZip* sortedMembers_ = nullptr;  // catalogue_ itself in ByNone order
+  std::unique_ptr<TSortedZip> sortedOwn_;
+  int64_t archiveTime_ = 0;
+  int currentDisk_ = 0;
+  std::unique_ptr<TLFNFileStream> archiveStream_;
+  uint8_t localHeader_[kLocalHeaderSize] = {};
+  TEndCentral endRecord_;
+  int64_t totalBytesToDo_ = 0;
+  int64_t totalBytesDone_ = 0;
+
+  // The member being written: its output file (absent in TestOnly), the bytes counted in
+  // TestOnly, and its recorded size for the file percentage.
+  std::unique_ptr<TLFNFileStream> outStream_;
+  int64_t testWritten_ = 0;
+};
+
+}  // namespace archive
