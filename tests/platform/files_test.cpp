@@ -1,0 +1,290 @@
+// The file and folder behaviour the setup relies on, the same against both backends: move
+// never replaces, read-only files resist deletion, times round-trip at two-second
+// resolution in local time, folders come with their parents, and bad paths give an error
+// instead of a crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "tests/platform/scratch.h"
+
+namespace {
+
+using platform::FsError;
+using platform_test::ReadBytes;
+using platform_test::ScratchFolder;
+using platform_test::WriteBytes;
+
+TEST(Files, MoveRefusesToReplaceAnExistingFile) {
+  ScratchFolder dir;
+  WriteBytes(dir / "new.txt", "new");
+  WriteBytes(dir / "old.txt", "old");
+  EXPECT_EQ(platform::MoveFile(dir / "new.txt", dir / "old.txt"), FsError::AlreadyExists);
+  EXPECT_EQ(ReadBytes(dir / "old.txt"), "old");
+  EXPECT_EQ(ReadBytes(dir / "new.txt"), "new");
+
+  ASSERT_EQ(platform::CreateDirectory(dir / "sub"), FsError::None);
+  EXPECT_EQ(platform::MoveFile(dir / "new.txt", dir / "sub\\placed.txt"), FsError::None);
+  EXPECT_FALSE(platform::FileExists(dir / "new.txt"));
+  EXPECT_EQ(ReadBytes(dir / "sub\\placed.txt"), "new");
+  EXPECT_EQ(platform::MoveFile(dir / "missing.txt", dir / "x.txt"), FsError::NotFound);
+  EXPECT_EQ(platform::MoveFile(dir / "old.txt", dir / "no\\such\\x.txt"), FsError::PathNotFound);
+}
+
+TEST(Files, ReadOnlyFileResistsDeletionUntilTheAttributeIsCleared) {
+  ScratchFolder dir;
+  const std::string file = dir / "locked.dat";
+  WriteBytes(file, "keep");
+  ASSERT_EQ(platform::SetAttributes(file, platform::kAttrReadOnly | platform::kAttrArchive), FsError::None);
+  EXPECT_EQ(*platform::GetAttributes(file) & platform::kAttrReadOnly, platform::kAttrReadOnly);
+
+  EXPECT_EQ(platform::DeleteFile(file), FsError::AccessDenied);
+  FsError error = FsError::None;
+  EXPECT_EQ(platform::File::Open(file, platform::File::Mode::Create, &error), nullptr);
+  EXPECT_EQ(error, FsError::AccessDenied);
+  WriteBytes(dir / "other.dat", "other");
+  EXPECT_EQ(platform::CopyFile(dir / "other.dat", file, false), FsError::AccessDenied);
+  EXPECT_EQ(ReadBytes(file), "keep");
+
+  ASSERT_EQ(platform::SetAttributes(file, platform::kAttrArchive), FsError::None);
+  EXPECT_EQ(*platform::GetAttributes(file) & platform::kAttrReadOnly, 0u);
+  EXPECT_EQ(platform::DeleteFile(file), FsError::None);
+  EXPECT_FALSE(platform::FileExists(file));
+}
+
+TEST(Files, AttributesRoundTrip) {
+  ScratchFolder dir;
+  const std::string file = dir / "a.bin";
+  WriteBytes(file, "x");
+  EXPECT_EQ(*platform::GetAttributes(file) & platform::kAttrDirectory, 0u);
+  EXPECT_EQ(*platform::GetAttributes(dir.Path()) & platform::kAttrDirectory, platform::kAttrDirectory);
+  const uint32_t cases[] = {
+      platform::kAttrHidden | platform::kAttrArchive,
+      platform::kAttrSystem,
+      platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive,
+      platform::kAttrArchive,
+  };
+  for (uint32_t attributes : cases) {
+    SCOPED_TRACE(attributes);
+    ASSERT_EQ(platform::SetAttributes(file, attributes), FsError::None);
+    EXPECT_EQ(*platform::GetAttributes(file), attributes);
+  }
+  EXPECT_EQ(platform::GetAttributes(dir / "missing"), std::nullopt);
+  EXPECT_EQ(platform::SetAttributes(dir / "missing", platform::kAttrArchive), FsError::NotFound);
+}
+
+TEST(Files, LastWriteTimeRoundTripsAsDosTimeInLocalTime) {
+  ScratchFolder dir;
+  const std::string file = dir / "dated.txt";
+  WriteBytes(file, "x");
+  struct Case { const char* what; uint32_t dos; };
+  const Case cases[] = {
+      {"first DOS second", 0x00210000},                   // 1980-01-01 00:00:00
+      {"leap day", (44u << 25) | (2u << 21) | (29u << 16) | (13u << 11) | (7u << 5) | 21u},
+      {"summer", (26u << 25) | (7u << 21) | (15u << 16) | (12u << 11) | (30u << 5) | 0u},
+      {"winter, last second of a minute", (19u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u},
+      {"last DOS second", (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto unixTime = platform::DosToUnixTime(c.dos);
+    ASSERT_TRUE(unixTime.has_value());
+    ASSERT_EQ(platform::SetLastWriteTime(file, *unixTime), FsError::None);
+    const auto readBack = platform::GetLastWriteTime(file);
+    ASSERT_TRUE(readBack.has_value());
+    EXPECT_EQ(*readBack, *unixTime);
+    EXPECT_EQ(platform::UnixToDosTime(*readBack), c.dos);
+    auto open = platform::File::Open(file, platform::File::Mode::Read);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->LastWriteTime(), unixTime);
+  }
+  // The time of a read-only file can still be set.
+  ASSERT_EQ(platform::SetAttributes(file, platform::kAttrReadOnly), FsError::None);
+  const int64_t someTime = *platform::DosToUnixTime(0x2C4A6000);
+  EXPECT_EQ(platform::SetLastWriteTime(file, someTime), FsError::None);
+  EXPECT_EQ(platform::GetLastWriteTime(file), someTime);
+  EXPECT_EQ(platform::SetLastWriteTime(dir / "missing", someTime), FsError::NotFound);
+}
+
+TEST(DosTime, InvalidValuesAndClamping) {
+  struct Case { const char* what; uint32_t dos; };
+  const Case invalid[] = {
+      {"month 0", (20u << 25) | (0u << 21) | (1u << 16)},
+      {"month 13", (20u << 25) | (13u << 21) | (1u << 16)},
+      {"day 0", (20u << 25) | (1u << 21) | (0u << 16)},
+      {"30 February", (20u << 25) | (2u << 21) | (30u << 16)},
+      {"29 February of 2001", (21u << 25) | (2u << 21) | (29u << 16)},
+      {"hour 24", (20u << 25) | (1u << 21) | (1u << 16) | (24u << 11)},
+      {"minute 60", (20u << 25) | (1u << 21) | (1u << 16) | (60u << 5)},
+      {"second 60", (20u << 25) | (1u << 21) | (1u << 16) | 30u},
+      {"all zero", 0},
+  };
+  for (const Case& c : invalid) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::DosToUnixTime(c.dos), std::nullopt);
+  }
+  const int64_t first = *platform::DosToUnixTime(0x00210000);
+  EXPECT_EQ(platform::UnixToDosTime(first - 86400 * 400), 0x00210000u);
+  const uint32_t last = (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+  EXPECT_EQ(platform::UnixToDosTime(*platform::DosToUnixTime(last) + 86400 * 400), last);
+  // An odd second is kept at the even second below it.
+  EXPECT_EQ(platform::UnixToDosTime(first + 3), 0x00210001u);
+}
+
+TEST(Folders, CreatedWithTheirParents) {
+  ScratchFolder dir;
+  const std::string deep = dir / "a\\b\\c";
+  EXPECT_EQ(platform::CreateDirectory(deep), FsError::PathNotFound);
+  EXPECT_EQ(platform::ForceDirectories(deep), FsError::None);
+  EXPECT_TRUE(platform::DirectoryExists(dir / "a\\b"));
+  EXPECT_TRUE(platform::DirectoryExists(deep));
+  EXPECT_EQ(platform::ForceDirectories(deep + "\\"), FsError::None);  // already there
+  EXPECT_EQ(platform::CreateDirectory(deep), FsError::AlreadyExists);
+
+  WriteBytes(dir / "a\\file", "x");
+  EXPECT_EQ(platform::ForceDirectories(dir / "a\\file\\sub"), FsError::AlreadyExists);
+  EXPECT_EQ(platform::ForceDirectories(dir / "a\\file"), FsError::AlreadyExists);
+  EXPECT_FALSE(platform::DirectoryExists(dir / "a\\file"));
+  EXPECT_TRUE(platform::FileExists(dir / "a\\file"));
+
+  EXPECT_EQ(platform::RemoveDirectory(dir / "a\\b"), FsError::NotEmpty);
+  EXPECT_EQ(platform::RemoveDirectory(deep), FsError::None);
+  EXPECT_FALSE(platform::DirectoryExists(deep));
+  EXPECT_EQ(platform::RemoveDirectory(deep), FsError::NotFound);
+  EXPECT_NE(platform::RemoveDirectory(dir / "a\\file"), FsError::None);
+  EXPECT_TRUE(platform::FileExists(dir / "a\\file"));
+}
+
+TEST(Files, CopyReplacesOnlyWhenAsked) {
+  ScratchFolder dir;
+  WriteBytes(dir / "src", "source bytes");
+  WriteBytes(dir / "dst", "old");
+  EXPECT_EQ(platform::CopyFile(dir / "src", dir / "dst", true), FsError::AlreadyExists);
+  EXPECT_EQ(ReadBytes(dir / "dst"), "old");
+  EXPECT_EQ(platform::CopyFile(dir / "src", dir / "dst", false), FsError::None);
+  EXPECT_EQ(ReadBytes(dir / "dst"), "source bytes");
+  EXPECT_EQ(platform::CopyFile(dir / "src", dir / "fresh", true), FsError::None);
+  EXPECT_EQ(ReadBytes(dir / "fresh"), "source bytes");
+  EXPECT_EQ(platform::CopyFile(dir / "missing", dir / "x", false), FsError::NotFound);
+  EXPECT_FALSE(platform::FileExists(dir / "x"));
+  EXPECT_EQ(platform::CopyFile(dir / "src", dir / "no\\such\\x", false), FsError::PathNotFound);
+}
+
+TEST(Files, MissingThingsGiveClearErrors) {
+  ScratchFolder dir;
+  struct Case { std::string path; FsError expected; };
+  const Case cases[] = {
+      {dir / "missing.txt", FsError::NotFound},
+      {dir / "no-folder\\missing.txt", FsError::PathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(platform::FileExists(c.path));
+    EXPECT_EQ(platform::DeleteFile(c.path), c.expected);
+    FsError error = FsError::None;
+    EXPECT_EQ(platform::File::Open(c.path, platform::File::Mode::Read, &error), nullptr);
+    EXPECT_EQ(error, c.expected);
+    EXPECT_EQ(platform::GetLastWriteTime(c.path), std::nullopt);
+  }
+  FsError error = FsError::None;
+  EXPECT_EQ(platform::File::Open(dir / "no-folder\\new.txt", platform::File::Mode::Create, &error), nullptr);
+  EXPECT_EQ(error, FsError::PathNotFound);
+  // A folder where a file is expected.
+  EXPECT_EQ(platform::DeleteFile(dir.Path()), FsError::AccessDenied);
+  EXPECT_EQ(platform::File::Open(dir.Path(), platform::File::Mode::Read, &error), nullptr);
+  EXPECT_EQ(error, FsError::AccessDenied);
+  EXPECT_TRUE(platform::DirectoryExists(dir.Path()));
+}
+
+TEST(Files, NamesBeyondAsciiAndNamesWindowsRefuses) {
+  ScratchFolder dir;
+  const std::string names[] = {"Описание задачника.txt", "Ёлка ё.txt", "Ελληνικά 日本.txt"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    WriteBytes(dir / name, name);
+    EXPECT_TRUE(platform::FileExists(dir / name));
+    EXPECT_EQ(ReadBytes(dir / name), name);
+  }
+  const auto entries = platform::ListDirectory(dir.Path());
+  ASSERT_TRUE(entries.has_value());
+  for (const std::string& name : names) {
+    EXPECT_TRUE(std::any_of(entries->begin(), entries->end(),
+                            [&](const platform::DirEntry& e) { return e.name == name; }))
+        << name;
+  }
+  const std::string refused[] = {dir / "what?.txt", dir / "star*.txt", dir / "pipe|.txt",
+                                 dir / "bad \xFF\xFE utf-8.txt", dir / "quote\".txt"};
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    FsError error = FsError::None;
+    EXPECT_EQ(platform::File::Open(path, platform::File::Mode::Create, &error), nullptr);
+    EXPECT_EQ(error, FsError::Invalid);
+    EXPECT_FALSE(platform::FileExists(path));
+    EXPECT_NE(platform::CreateDirectory(path), FsError::None);
+  }
+}
+
+TEST(Files, NamesMatchWithoutRegardToLetterCase) {
+  ScratchFolder dir;
+  WriteBytes(dir / "ReadMe.TXT", "x");
+  ASSERT_EQ(platform::ForceDirectories(dir / "Папка"), FsError::None);
+  EXPECT_TRUE(platform::FileExists(dir / "README.txt"));
+  EXPECT_TRUE(platform::DirectoryExists(dir / "ПАПКА"));
+  EXPECT_EQ(platform::ForceDirectories(dir / "ПАПКА\\Sub"), FsError::None);
+  EXPECT_TRUE(platform::DirectoryExists(dir / "папка\\SUB"));
+  EXPECT_EQ(platform::MoveFile(dir / "readme.txt", dir / "README.TXT"), FsError::None);
+  const auto entries = platform::ListDirectory(dir.Path());
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_TRUE(std::any_of(entries->begin(), entries->end(),
+                          [](const platform::DirEntry& e) { return e.name == "README.TXT"; }));
+}
+
+TEST(Files, ListDirectoryGivesNamesKindsAndSizes) {
+  ScratchFolder dir;
+  WriteBytes(dir / "five", "12345");
+  ASSERT_EQ(platform::CreateDirectory(dir / "folder"), FsError::None);
+  auto entries = platform::ListDirectory(dir.Path());
+  ASSERT_TRUE(entries.has_value());
+  std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].name, "five");
+  EXPECT_EQ((*entries)[0].size, 5u);
+  EXPECT_EQ((*entries)[0].attributes & platform::kAttrDirectory, 0u);
+  EXPECT_EQ((*entries)[0].lastWriteTime, platform::GetLastWriteTime(dir / "five"));
+  EXPECT_EQ((*entries)[1].name, "folder");
+  EXPECT_NE((*entries)[1].attributes & platform::kAttrDirectory, 0u);
+
+  FsError error = FsError::None;
+  EXPECT_EQ(platform::ListDirectory(dir / "missing", &error), std::nullopt);
+  EXPECT_EQ(error, FsError::PathNotFound);
+  EXPECT_EQ(platform::ListDirectory(dir / "five", &error), std::nullopt);
+  EXPECT_NE(error, FsError::None);
+}
+
+TEST(Files, ReadWriteSeekAndSize) {
+  ScratchFolder dir;
+  const std::string path = dir / "data.bin";
+  {
+    auto file = platform::File::Open(path, platform::File::Mode::Create);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Write("0123456789", 10), 10);
+    EXPECT_EQ(file->Size(), 10);
+    EXPECT_EQ(file->Seek(2, 0), 2);
+    char two[2];
+    EXPECT_EQ(file->Read(two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), "23");
+    EXPECT_EQ(file->Seek(-1, 2), 9);
+    EXPECT_EQ(file->Seek(-3, 1), 6);
+    EXPECT_EQ(file->Seek(0, 7), -1);
+  }
+  auto file = platform::File::Open(path, platform::File::Mode::ReadDenyWrite);
+  ASSERT_NE(file, nullptr);
+  char buffer[16];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 10);  // short only at the end
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0);
+  // Another reader is welcome while we deny writers.
+  EXPECT_NE(platform::File::Open(path, platform::File::Mode::ReadDenyWrite), nullptr);
+}
+
+}  // namespace

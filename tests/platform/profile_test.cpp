@@ -1,0 +1,41 @@
+// Settings files read with the Windows profile rules (names without regard to case,
+// 2048-byte value buffer, a missing file or key giving the default).
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "tests/platform/profile_cases.h"
+#include "tests/platform/scratch.h"
+
+namespace {
+
+using platform_test::ScratchFolder;
+using platform_test::WriteBytes;
+
+TEST(Profile, WindowsRules) {
+  ScratchFolder dir;
+  const std::string file = dir / "setup.ini";
+  for (const auto& c : platform_test::ProfileCases()) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(file, c.text);
+    EXPECT_EQ(platform::ReadProfileString(file, c.section, c.key, c.defaultValue), c.expected);
+  }
+}
+
+TEST(Profile, MissingFileGivesTheDefault) {
+  ScratchFolder dir;
+  EXPECT_EQ(platform::ReadProfileString(dir / "none.ini", "Main", "AutoRun", "0"), "0");
+  EXPECT_EQ(platform::ReadProfileString(dir / "no\\folder.ini", "Main", "AutoRun", "1"), "1");
+  EXPECT_EQ(platform::ReadProfileString(dir.Path(), "Main", "AutoRun", "1"), "1");  // a folder
+}
+
+TEST(Profile, WindowsCyrillicText) {
+  ScratchFolder dir;
+  const std::string file = dir / "setup.ini";
+  // "[Раздел]\r\nКлюч=%ProgramFilesDir%\Задачник\r\n" in Windows-1251.
+  WriteBytes(file, platform::Utf8ToCp1251("[Раздел]\r\nКлюч=%ProgramFilesDir%\\Задачник\r\n"));
+  EXPECT_EQ(platform::ReadProfileString(file, "РАЗДЕЛ", "ключ", ""), "%ProgramFilesDir%\\Задачник");
+  WriteBytes(file, "\xEF\xBB\xBF[Main]\r\nInstallDir=D:\\Задачник\r\n");  // UTF-8 with its mark
+  EXPECT_EQ(platform::ReadProfileString(file, "Main", "InstallDir", ""), "D:\\Задачник");
+}
+
+}  // namespace

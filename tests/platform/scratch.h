@@ -1,0 +1,33 @@
+// Scratch folders for the platform tests: each test gets a fresh folder on drive C: (the
+// sandbox natively, the Wine prefix's drive under Wine), removed again afterwards.
+#pragma once
+
+#include <string>
+
+namespace platform_test {
+
+// Makes drive C: usable for tests; each backend's test files define it.
+void PrepareTestDrive();
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers through the platform's File; they fail the test on errors.
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+
+// Deletes a folder tree, clearing read-only attributes on the way.
+void RemoveTree(const std::string& folder);
+
+}  // namespace platform_test
