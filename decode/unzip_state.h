@@ -63,7 +63,7 @@ struct TZipKeys {
 // std::make_unique<TUnZipState>()), reused for every member.
 struct TUnZipState {
   // Windows and code tables of the decoders (layout per method in the decoder files).
-  uint8_t WorkArea[kWorkAreaSize];
+  alignas(8) uint8_t WorkArea[kWorkAreaSize];
   // Input block: InCount bytes not yet delivered, starting at InBuffer[InPos].
   uint8_t InBuffer[kBlockAlloc];
   uint16_t InCount = 0;
@@ -148,11 +148,23 @@ inline uint32_t FinalCrc(const TUnZipState& state) { return ~state.Crc; }
 // once the data is used up (CompressedLeft then keeps going down). Reads a new block of up to
 // 16000 bytes when the current one is used up; a short read raises EFatalUnzipError
 // ("Premature end of file reached") unless the host can continue on the next volume.
-int FetchByte(TUnZipState& state, uint8_t& b);
+inline int FetchByte(TUnZipState& state, uint8_t& b);
 
 // Reads the next input block (BeforeInputBlock, read, volume change, decryption). Returns
 // false when no byte came (CompressedSize was 0). Used by FetchByte and the fast readers.
 bool ReadInputBlock(TUnZipState& state);
+
+inline int FetchByte(TUnZipState& state, uint8_t& b) {
+  if (state.CompressedLeft <= 0) {
+    --state.CompressedLeft;
+    return 0;
+  }
+  --state.CompressedLeft;
+  if (state.InCount == 0 && !ReadInputBlock(state)) return 0;
+  b = state.InBuffer[state.InPos++];
+  --state.InCount;
+  return 8;
+}
 
 // Appends one byte / n bytes to OutBuffer, flushing whenever it holds 16000 bytes.
 void PutOutputByte(TUnZipState& state, uint8_t b);
