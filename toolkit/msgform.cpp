@@ -247,7 +247,7 @@ TSelectDirForm::TSelectDirForm(TComponent* owner, const std::string& caption, co
   SetActiveControl(DirEdit);
 }
 
-void TSelectDirForm::OpenFolder(const std::string& folder) {
+void TSelectDirForm::OpenFolder(std::string folder) {
   currentFolder_ = folder;
   DirList->ClearItems();
   FileList->ClearItems();

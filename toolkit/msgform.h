@@ -36,7 +36,7 @@ class TSelectDirForm : public TForm {
   // The folder chosen (the folder-name field as confirmed).
   const std::string& Directory() const { return directory_; }
   // Opens a folder: fills the lists and the field.
-  void OpenFolder(const std::string& folder);
+  void OpenFolder(std::string folder);  // by value: callers pass items of the lists it refills
 
   TEdit* DirEdit;
   TListBox* DirList;
