@@ -1,0 +1,349 @@
+// Hand-built streams of shrink, reduce and implode, and one table over every method: the
+// edge cases of each format that matter, and the streams the formats do not describe
+// (shrink's code width beyond 13 bits, chains through free codes, cycles), which must stop
+// the member without reading or writing outside the tables.
+#include <gtest/gtest.h>
+
+#include "decode/decode_table.h"
+#include "tests/decode/boxes.h"
+#include "tests/decode/member_fixture.h"
+
+namespace decode_test {
+namespace {
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// ---- shrink ----
+
+// A shrink stream: codes of the current width, low bit first.
+struct ShrinkWriter {
+  BitWriter w;
+  int width = 9;
+  ShrinkWriter& Code(uint32_t c) {
+    w.Bits(c, width);
+    return *this;
+  }
+  ShrinkWriter& Wider() {  // control 256, 1
+    Code(256).Code(1);
+    ++width;
+    return *this;
+  }
+  ShrinkWriter& PartialClear() { return Code(256).Code(2); }
+};
+
+TEST(Shrink, Streams) {
+  const struct {
+    const char* name;
+    void (*write)(ShrinkWriter&);
+    int64_t size;
+    std::string expected;
+    int status;
+  } cases[] = {
+      {"codes defined as they come, and the code just about to be defined",
+       [](ShrinkWriter& s) { s.Code('a').Code('b').Code(257).Code(259); }, 7, "ababab"
+                                                                                  "a",
+       0},
+      {"ends when the data is used up, before the recorded size",
+       [](ShrinkWriter& s) { s.Code('x').Code('y'); }, 100, "xy", 0},
+      {"wider codes", [](ShrinkWriter& s) { s.Code('a').Wider().Code('b').Code(257); }, 4, "abab",
+       0},
+      {"partial clear frees the leaves; the lowest free code is defined next",
+       [](ShrinkWriter& s) {
+         s.Code('a').Code('b').Code('c');  // 257 = ab, 258 = bc
+         s.PartialClear();                 // both are leaves: free again
+         s.Code('d').Code(257);            // 257 = cd
+       },
+       6, "abcdcd", 0},
+      {"code width beyond 13 bits stops the member",
+       [](ShrinkWriter& s) { s.Code('a').Wider().Wider().Wider().Wider().Code(256).Code(1); }, 10,
+       "a", 1},
+      {"chain through a code never defined stops the member",
+       [](ShrinkWriter& s) { s.Code(300).Code(257); },  // 257 = (300, ...): 300 is free
+       10, ",", 1},
+      {"prefix cycle longer than the stack stops the member",
+       [](ShrinkWriter& s) {
+         s.Code('a').Code(257);  // 257 = aa (not defined yet when read)
+         s.PartialClear();       // 257 is a leaf: free, and the next free code
+         s.Code('b');            // 257 = (257, 'b'): its own prefix
+         s.Code(257);
+       },
+       100, "aaab", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShrinkWriter s;
+    c.write(s);
+    const MemberResult r = RunMember({1, 0, s.w.Finish(), c.size, ""});
+    EXPECT_EQ(Text(r.output), c.expected);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST(Shrink, FullTableDecodesOnWithoutNewCodesUntilAPartialClear) {
+  ShrinkWriter s;
+  s.Code('a').Wider().Wider().Wider().Wider();  // 13-bit codes
+  std::string expected = "a";
+  for (int i = 0; i < 8192 - 257; ++i) {  // each code defines one of 257..8191
+    s.Code('b');
+    expected += 'b';
+  }
+  s.Code(8191);  // the last one defined: "bb"
+  expected += "bb";
+  s.Code('c').Code('c');  // no room: nothing defined
+  expected += "cc";
+  s.PartialClear();  // every code is a leaf: all free, 257 next
+  s.Code('d').Code(257);  // 257 = (c, d)
+  expected += "dcd";
+  const MemberResult r = RunMember({1, 0, s.w.Finish(), int64_t(expected.size()), ""});
+  EXPECT_EQ(Text(r.output), expected);
+  EXPECT_EQ(r.status, 0);
+}
+
+// ---- reduce ----
+
+// A reduce stream: follower sets (only the ones given non-empty), then bytes.
+struct ReduceWriter {
+  BitWriter w;
+  std::vector<Bytes> sets = std::vector<Bytes>(256);
+  void Sets() {
+    for (int x = 255; x >= 0; --x) {
+      w.Bits(uint32_t(sets[size_t(x)].size()), 6);
+      for (uint8_t f : sets[size_t(x)]) w.Bits(f, 8);
+    }
+  }
+  // A byte after `previous`, as 8 plain bits (with the flag bit when that set is not empty).
+  void Plain(uint8_t previous, uint8_t b) {
+    if (!sets[previous].empty()) w.Bits(1, 1);
+    w.Bits(b, 8);
+  }
+};
+
+TEST(Reduce, Streams) {
+  const struct {
+    const char* name;
+    int factor;
+    std::vector<uint8_t> bytes;  // the byte sequence fed to the expansion (plain bits)
+    Bytes expected;
+  } cases[] = {
+      {"literals and the escaped escape", 1, {'h', 'i', 144, 0, '!'}, {'h', 'i', 144, '!'}},
+      // 144 V C, factor 4: length (V & 0x0F) + 3 = 6, distance (V >> 4) * 256 + C + 1 = 4.
+      {"match", 4, {'a', 'b', 'c', 'd', 144, 0x03, 3}, FromString("abcdabcdab")},
+      // Full length mask (0x0F for factor 4): one more length byte: 15 + 2 + 3 = 20.
+      {"long match", 4, {'a', 144, 0x0F, 2, 0}, Bytes(21, 'a')},
+      // Distance 10 before anything was written: zeros.
+      {"match reaching before the first byte", 1, {144, 0x05, 9, 'x'},
+       {0, 0, 0, 0, 0, 0, 0, 0, 'x'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReduceWriter rw;
+    rw.Sets();
+    uint8_t previous = 0;
+    for (uint8_t b : c.bytes) {
+      rw.Plain(previous, b);
+      previous = b;
+    }
+    const MemberResult r =
+        RunMember({uint16_t(c.factor + 1), 0, rw.w.Finish(), int64_t(c.expected.size()), ""});
+    EXPECT_EQ(r.output, c.expected);
+  }
+}
+
+TEST(Reduce, FollowerSetsAndTheOutputLimit) {
+  ReduceWriter rw;
+  rw.sets[0] = {'h', 'i', 'j'};  // 3 followers: 2-bit index
+  rw.sets['i'] = {'!'};          // 1 follower: 1-bit index
+  rw.Sets();
+  rw.w.Bits(0, 1).Bits(1, 2);  // after 0: follower 1 = 'i'
+  rw.w.Bits(0, 1).Bits(0, 1);  // after 'i': follower 0 = '!'
+  rw.w.Bits(0xAA, 8);          // after '!': empty set, 8 plain bits
+  rw.w.Bits(0, 1).Bits(3, 2);  // after 0xAA ... empty set: these bits are plain too
+  const MemberResult r = RunMember({2, 0, rw.w.Finish(), 3, ""});
+  EXPECT_EQ(r.output, (Bytes{'i', '!', 0xAA}));  // stops at the recorded size
+}
+
+// ---- implode ----
+
+// An implode stream whose length and distance trees give every one of their 64 symbols a
+// 6-bit code, and whose literal tree (three-tree members) gives every byte an 8-bit code.
+struct ImplodeWriter {
+  BitWriter w;
+  bool threeTrees;
+  int lowBits;
+  ImplodeWriter(uint16_t flags) : threeTrees(flags & 4), lowBits((flags & 2) ? 7 : 6) {
+    if (threeTrees) {
+      w.Bits(15, 8);                                    // 16 description bytes follow
+      for (int i = 0; i < 16; ++i) w.Bits(0xF7, 8);     // 16 codes of 8 bits each
+    }
+    for (int tree = 0; tree < 2; ++tree) {
+      w.Bits(3, 8);                                     // 4 description bytes follow
+      for (int i = 0; i < 4; ++i) w.Bits(0xF5, 8);      // 16 codes of 6 bits each
+    }
+  }
+  // Codes are canonical with every bit inverted, written from the top bit.
+  void Literal(uint8_t b) {
+    w.Bits(1, 1);
+    if (threeTrees) w.Code(uint8_t(~b), 8);
+    else w.Bits(b, 8);
+  }
+  void Match(int distance, int lengthSymbol, int extraLength = -1) {
+    w.Bits(0, 1);
+    w.Bits(uint32_t(distance - 1) & ((1u << lowBits) - 1), lowBits);
+    w.Code(~uint32_t((distance - 1) >> lowBits) & 63, 6);
+    w.Code(~uint32_t(lengthSymbol) & 63, 6);
+    if (lengthSymbol == 63) w.Bits(uint32_t(extraLength), 8);
+  }
+};
+
+TEST(Implode, TreeCountDictionaryAndMinimumMatchFollowTheFlags) {
+  for (uint16_t flags : {0, 2, 4, 6}) {
+    SCOPED_TRACE(flags);
+    const int minMatch = (flags & 4) ? 3 : 2;
+    ImplodeWriter iw(flags);
+    std::string expected;
+    for (char c : std::string("abcdefgh")) {
+      iw.Literal(uint8_t(c));
+      expected += c;
+    }
+    iw.Match(8, 2);  // back 8, length 2 + minimum
+    expected += expected.substr(0, size_t(2 + minMatch));
+    iw.Match(3, 63, 5);  // length 63 + 5 + minimum, overlapping
+    for (int i = 0; i < 63 + 5 + minMatch; ++i) expected += expected[expected.size() - 3];
+    // Distance 200 splits into low and high bits differently per dictionary; it reaches
+    // before the first byte, so it yields zeros.
+    iw.Match(200, 1);
+    expected += std::string(size_t(1 + minMatch), '\0');
+    iw.Literal('z');
+    expected += 'z';
+    const MemberResult r = RunMember({6, flags, iw.w.Finish(), int64_t(expected.size()), ""});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Text(r.output), expected);
+  }
+}
+
+TEST(Implode, BadTreeDescriptionsStop) {
+  const struct {
+    const char* name;
+    Bytes description;  // of the length tree (two-tree member)
+    int status;
+  } cases[] = {
+      {"lengths pass 64", {4, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}, 4},
+      {"lengths short of 64", {2, 0xF5, 0xF5, 0xF5}, 4},
+      {"tree over-subscribed", {3, 0xF0, 0xF5, 0xF5, 0xF5}, 2},  // 16 codes of 1 bit
+      {"tree incomplete", {3, 0xF7, 0xF7, 0xF7, 0xF7}, 1},  // 64 codes of 8 bits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes stream = c.description;
+    stream.insert(stream.end(), {3, 0xF5, 0xF5, 0xF5, 0xF5, 0xFF, 0xFF});
+    const MemberResult r = RunMember({6, 0, stream, 10, ""});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.output.empty());
+  }
+}
+
+// ---- all methods ----
+
+Bytes StreamFor(uint16_t method) {
+  switch (method) {
+    case 0:
+      return FromString("method");
+    case 1: {
+      ShrinkWriter s;
+      for (char c : std::string("method")) s.Code(uint8_t(c));
+      return s.w.Finish();
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
+      ReduceWriter rw;
+      rw.Sets();
+      for (char c : std::string("method")) rw.Plain(0, uint8_t(c));
+      return rw.w.Finish();
+    }
+    case 6: {
+      ImplodeWriter iw(0);
+      for (char c : std::string("method")) iw.Literal(uint8_t(c));
+      return iw.w.Finish();
+    }
+    default: {
+      BitWriter w;
+      w.Bits(1, 1).Bits(1, 2);
+      for (char c : std::string("method")) FixedLiteral(w, uint8_t(c));
+      FixedLiteral(w, 256);
+      return w.Finish();
+    }
+  }
+}
+
+TEST(Methods, EveryMethodPlainAndEncrypted) {
+  for (uint16_t method : {0, 1, 2, 3, 4, 5, 6, 8}) {
+    for (bool encrypted : {false, true}) {
+      SCOPED_TRACE(std::to_string(method) + (encrypted ? " encrypted" : ""));
+      Bytes data = StreamFor(method);
+      if (encrypted) data = Encrypt("pw", data, 0x77);
+      const MemberResult r = RunMember({method, uint16_t(encrypted), data, 6, "pw"});
+      EXPECT_EQ(Text(r.output), "method");
+      EXPECT_EQ(r.crc, Crc32(FromString("method")));
+      EXPECT_EQ(r.flushes, std::vector<int32_t>{6});
+      if (encrypted) EXPECT_EQ(r.checkByte, 0x77);
+    }
+  }
+}
+
+// ---- code tables ----
+
+TEST(DecodeTable, BuildResults) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> lengths;
+    int result;
+  } cases[] = {
+      {"complete", {1, 2, 3, 3}, decode::kBuildComplete},
+      {"one code of one bit counts as complete", {0, 1, 0}, decode::kBuildComplete},
+      {"no codes at all", {0, 0, 0}, decode::kBuildComplete},
+      {"incomplete", {2, 2, 2}, decode::kBuildIncomplete},
+      {"over-subscribed", {1, 1, 1}, decode::kBuildBad},
+      {"length above 16", {1, 17}, decode::kBuildBad},
+      {"codes longer than the lookup width", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16},
+       decode::kBuildComplete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    decode::DecodeTable t;
+    const int n = int(c.lengths.size());
+    EXPECT_EQ(decode::BuildDecodeTable(c.lengths.data(), n, n, nullptr, nullptr, 7, t), c.result);
+    if (c.result == decode::kBuildComplete && n > 3) {
+      // Every symbol is found under its canonical code (read from the top bit).
+      uint32_t code = 0;
+      int previous = 0;
+      for (int sym = 0; sym < n; ++sym) {
+        code <<= (c.lengths[size_t(sym)] - previous);
+        previous = c.lengths[size_t(sym)];
+        uint32_t bits = 0;
+        for (int i = 0; i < previous; ++i) bits |= ((code >> (previous - 1 - i)) & 1u) << i;
+        uint32_t e = t.Entries[bits & ((1u << t.Width) - 1)];
+        if (e & decode::kEntryLink)
+          e = t.Entries[decode::EntryValue(e) + ((bits >> t.Width) & ((1u << decode::EntryExtra(e)) - 1))];
+        EXPECT_EQ(decode::EntryValue(e), uint32_t(sym));
+        EXPECT_TRUE(e & decode::kEntryPlain);
+        ++code;
+      }
+    }
+  }
+}
+
+TEST(DecodeTable, ExhaustedMemoryShowsTheBoxAndReportsIt) {
+  decode::SetTableAllocator([](uint32_t) -> uint32_t* { return nullptr; });
+  ResetBoxes();
+  ExpectPlainBox("Error", "*** inflate out of memory ***");
+  const MemberResult r = RunMember({8, 0, StreamFor(8), 6, ""});
+  decode::SetTableAllocator(nullptr);
+  EXPECT_EQ(r.status, decode::kBuildNoMemory);
+  EXPECT_TRUE(r.output.empty());
+  EXPECT_EQ(BoxProblems(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace decode_test
