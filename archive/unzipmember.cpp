@@ -71,8 +71,8 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
       folder = f;
     else if (f[0] == '\\')
       folder = destDir_ + f;
-    else
-      folder = destDir_ + f.substr(2);
+    else  // a drive: the rest goes under DestDir, also when it is drive-relative ("C:abs\")
+      folder = destDir_ + (f.size() > 2 && f[2] == '\\' ? "" : "\\") + f.substr(2);
     if (!TestOnly && !platform::DirectoryExists(folder)) platform::ForceDirectories(folder);
   } else {
     folder = destDir_ + "\\";

@@ -1,0 +1,210 @@
+// Extraction of archives made by Info-ZIP zip (made at build time by make_archives.sh):
+// what comes out equals what went in, for stored, deflated, encrypted, data-descriptor,
+// streamed, code-page and UTF-8-named archives and for a spanned set; a wrong password skips
+// members without an exception; a missing volume ends with an error instead of a loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/unzipper.h"
+#include "decode/unzip_errors.h"
+#include "platform/exceptions.h"
+#include "platform/platform.h"
+#include "support.h"
+#include "toolkit/headless/driver.h"
+
+namespace {
+
+using archive::TUnZipper;
+namespace headless = toolkit::headless;
+
+std::string Made(const std::string& name) { return archive_test::MadeArchivesDir() + "\\" + name; }
+
+class InfoZip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    if (!platform::FileExists(Made("stamp"))) GTEST_SKIP() << "Info-ZIP archives were not made";
+  }
+  int Extract(const std::string& archive, const std::string& password = "") {
+    zipper_.SetZipName(archive);
+    zipper_.SetDestDir(dir_.File("out"));
+    zipper_.RecreateDirs = true;
+    zipper_.DoAll = true;
+    zipper_.OverwriteMode = archive::Always;
+    zipper_.Password = password;
+    return zipper_.UnZip();
+  }
+  // Every extracted file equals its source under made\src.
+  void ExpectSameAsSource(const std::vector<std::string>& files) {
+    EXPECT_EQ(archive_test::ListTree(dir_.File("out")), files);
+    for (const std::string& f : files) {
+      SCOPED_TRACE(f);
+      std::optional<std::string> got = archive_test::ReadFile(dir_.File("out") + "\\" + f);
+      std::optional<std::string> want = archive_test::ReadFile(Made("src") + "\\" + f);
+      ASSERT_TRUE(got && want);
+      EXPECT_TRUE(*got == *want);
+    }
+  }
+  archive_test::TempDir dir_;
+  TUnZipper zipper_;
+};
+
+const std::vector<std::string> kTree = {"tree\\empty.txt", "tree\\hello.txt", "tree\\noise.bin",
+                                        "tree\\sub\\text.txt"};
+
+TEST_F(InfoZip, StoredDeflatedEmptyAndFolders) {
+  int result = Extract(Made("plain.zip"));
+  EXPECT_EQ(result, zipper_.Count());
+  ExpectSameAsSource(kTree);
+  EXPECT_TRUE(platform::DirectoryExists(dir_.File("out") + "\\empty-folder"));
+}
+
+TEST_F(InfoZip, DataDescriptors) {
+  int result = Extract(Made("descriptors.zip"));
+  EXPECT_EQ(result, zipper_.Count());
+  ExpectSameAsSource(kTree);
+  bool anyDescriptor = false;
+  for (int i = 0; i < zipper_.Count(); ++i) anyDescriptor |= zipper_.Member(i).HasDataDescriptor();
+  EXPECT_TRUE(anyDescriptor);
+}
+
+TEST_F(InfoZip, StreamedInput) {
+  EXPECT_EQ(Extract(Made("streamed.zip")), 1);
+  EXPECT_EQ(archive_test::ReadFile(dir_.File("out") + "\\-"),
+            archive_test::ReadFile(Made("src") + "\\tree\\sub\\text.txt"));
+}
+
+TEST_F(InfoZip, EncryptedWithTheRightPassword) {
+  int result = Extract(Made("encrypted.zip"), "secret");
+  EXPECT_EQ(result, zipper_.Count());
+  ExpectSameAsSource(kTree);
+}
+
+TEST_F(InfoZip, WrongPasswordSkipsWithoutAnException) {
+  std::vector<std::string> skipped;
+  zipper_.OnSkippingFile = [&](TUnZipper&, archive::TSkipReason reason, const std::string& name,
+                               int) {
+    EXPECT_EQ(reason, archive::srBadPassword);
+    skipped.push_back(name);
+  };
+  int folders = 0;
+  int result = Extract(Made("encrypted.zip"), "wrong");
+  for (int i = 0; i < zipper_.Count(); ++i) folders += zipper_.FileName(i).empty() ? 1 : 0;
+  EXPECT_EQ(result, folders);  // only the folder entries count
+  EXPECT_EQ(skipped.size(), static_cast<size_t>(zipper_.Count() - folders));
+  EXPECT_TRUE(archive_test::ListTree(dir_.File("out")).empty());
+}
+
+TEST_F(InfoZip, BadPasswordEventSuppliesTheRightOne) {
+  int asked = 0;
+  zipper_.OnBadPassword = [&](TUnZipper&, int, std::string& newPassword) {
+    ++asked;
+    newPassword = "secret";
+  };
+  int result = Extract(Made("encrypted.zip"), "wrong");
+  EXPECT_EQ(result, zipper_.Count());
+  EXPECT_EQ(asked, 1);  // the new password stays for the later members
+  EXPECT_EQ(zipper_.Password, "secret");
+  ExpectSameAsSource(kTree);
+}
+
+TEST_F(InfoZip, CodePageAndUtf8Names) {
+  for (const char* name : {"cyrillic.zip", "utf8.zip"}) {
+    SCOPED_TRACE(name);
+    archive_test::TempDir dir;
+    TUnZipper z;
+    z.SetZipName(Made(name));
+    z.SetDestDir(dir.File("out"));
+    z.RecreateDirs = true;
+    z.DoAll = true;
+    EXPECT_EQ(z.UnZip(), 2);
+    EXPECT_EQ(z.FullName(1), "Привет\\файл.txt");
+    EXPECT_EQ(archive_test::ReadFile(dir.File("out") + "\\Привет\\файл.txt"), "cyrillic\n");
+  }
+}
+
+TEST_F(InfoZip, ArchiveComment) {
+  zipper_.SetZipName(Made("comment.zip"));
+  zipper_.OpenArchive();
+  EXPECT_EQ(zipper_.ZipComment(), "An archive comment\r\nwith two lines");  // zip -z writes CR LF
+}
+
+TEST_F(InfoZip, SpannedSetVolumeByVolume) {
+  // The last part holds the end record; the component asks for spanned.001, .002, .003.
+  std::vector<int> asked;
+  zipper_.OnGetNextDisk = [&](TUnZipper& z, int volume, std::string& name) {
+    asked.push_back(volume);
+    z.DefaultNextDisk(z, volume, name);
+  };
+  zipper_.SortMode = archive::ByName;
+  EXPECT_EQ(Extract(Made("spanned.zip")), 3);
+  EXPECT_EQ(archive_test::ListTree(dir_.File("out")),
+            (std::vector<std::string>{"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"}));
+  for (const char* f : {"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"})
+    EXPECT_TRUE(archive_test::ReadFile(dir_.File("out") + "\\" + f) ==
+                archive_test::ReadFile(Made("src") + "\\" + f)) << f;
+  EXPECT_FALSE(asked.empty());
+  EXPECT_EQ(zipper_.SpanMode(), 2);
+  EXPECT_EQ(zipper_.SortMode, archive::ByName);  // extracted in physical order, listed by name
+  EXPECT_EQ(zipper_.FullName(0), "tree\\hello.txt");
+}
+
+TEST_F(InfoZip, MissingVolumeEndsWithAnError) {
+  // Only the last part and volume 2: volume 1 cannot be found.
+  for (const char* part : {"spanned.002", "spanned.003"})
+    archive_test::WriteFile(dir_.File(part), *archive_test::ReadFile(Made(part)));
+  archive_test::WriteFile(dir_.File("spanned.zip"), *archive_test::ReadFile(Made("spanned.zip")));
+  try {
+    Extract(dir_.File("spanned.zip"));
+    FAIL() << "no exception";
+  } catch (const platform::EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot find volume 1 of the spanned set"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+TEST_F(InfoZip, TestOnlyLeavesNothingBehind) {
+  zipper_.TestOnly = true;
+  int ended = 0;
+  zipper_.OnEndUnZip = [&](TUnZipper&, int, const std::string&) { ++ended; };
+  int result = Extract(Made("plain.zip"));
+  EXPECT_EQ(result, zipper_.Count());
+  EXPECT_EQ(ended, 4);
+  EXPECT_FALSE(platform::DirectoryExists(dir_.File("out")));
+}
+
+// The shared fixtures: every member decodes to the content the manifest's digest describes;
+// here the CRC check stands for it (the decoders' own suite compares the digests).
+TEST(FixtureArchives, EveryMemberPassesItsCheck) {
+  struct Case {
+    const char* archive;
+    const char* password;
+    int passed;
+  };
+  const Case cases[] = {
+      {"HWIMPODE.ZIP", "", 3},        {"HWREDUCE.ZIP", "", 3},
+      {"HWSHRINK.ZIP", "", 3},        {"SHRUNK.ZIP", "", 2},
+      {"Zip.implode.zip", "", 3},     {"zipcrypto.zip", "test", 8},
+      {"SharpCompress.Encrypted.zip", "test", 6},
+      {"gen_enc_deflate_stored.zip", "legacy", 5},
+      {"implode-4k-3trees.zip", "", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    toolkit::headless::Reset();
+    TUnZipper z;
+    z.TestOnly = true;
+    z.DoAll = true;
+    z.Password = c.password;
+    z.SetZipName(archive_test::FixturesDir() + "\\" + c.archive);
+    int bad = 0;
+    z.OnBadCRC = [&](TUnZipper&, uint32_t, uint32_t, int) { ++bad; };
+    EXPECT_EQ(z.UnZip(), c.passed);
+    EXPECT_EQ(bad, 0);
+  }
+}
+
+}  // namespace
