@@ -9,6 +9,7 @@
 #   comment.zip     zip -z: an archive comment
 #   cyrillic.zip    names in code page 866, without the UTF-8 flag (zip in the C locale)
 #   utf8.zip        the same names in UTF-8 with flag bit 11 set in every record
+#   many.zip        zip -r: 65,000 empty files in one folder
 #   spanned.001 ... zip -s 64k: a spanned set, renamed to the volume names the component
 #                   asks for (spanned.zip, the last part, is also there as spanned.NNN)
 set -euo pipefail
@@ -59,6 +60,11 @@ while True:
     i += 2
 open(path, 'wb').write(data)
 PY
+
+mkdir -p many/d
+python3 -c 'for i in range(65000): open("many/d/f%05d" % i, "w").close()'
+(cd many && zip -q -r ../../many.zip d)
+rm -rf many
 
 zip -q -s 64k ../spanned.zip tree/noise.bin tree/hello.txt tree/sub/text.txt
 cd "$out"

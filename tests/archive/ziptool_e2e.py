@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""End-to-end checks of ziptool against Info-ZIP's zipinfo and unzip as oracles.
+
+  ziptool_e2e.py ZIPTOOL FIXTURES_DIR MADE_DIR REJECT_DIR
+
+- `ziptool list --tsv` agrees with `zipinfo -v` on every member of every archive: name,
+  method, the flag bits zipinfo shows (encryption, data descriptor, deflate level, implode
+  dictionary and trees), sizes, CRC-32, DOS date-time and local header offset.
+- `ziptool extract` gives the same files as `unzip` for the archives unzip can read, and
+  `ziptool test` passes every member of them; a wrong password fails with exit status 1.
+- Exit statuses: 2 with the component's text for unreadable archives, 3 for usage errors.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ZIPTOOL, FIXTURES, MADE, REJECT = sys.argv[1:5]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print('FAIL:', message)
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, **kw)
+
+
+METHODS = {'none (stored)': 0, 'shrunk': 1, 'reduced (factor 1)': 2, 'reduced (factor 2)': 3,
+           'reduced (factor 3)': 4, 'reduced (factor 4)': 5, 'imploded': 6, 'tokenized': 7,
+           'deflated': 8}
+DEFLATE_LEVELS = {'normal': 0, 'maximum': 1, 'fast': 2, 'superfast': 3}
+MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec']
+
+
+def zipinfo_members(path):
+    """Members as zipinfo -v describes them, keyed by local header offset."""
+    text = run(['zipinfo', '-v', path], env=dict(os.environ, LC_ALL='C.UTF-8')).stdout
+    text = text.decode('utf-8', 'surrogateescape')
+    members = {}
+    for block in re.split(r'\nCentral directory entry #\d+:\n-+\n', text)[1:]:
+        lines = [l for l in block.split('\n')
+                 if l.strip() and not l.startswith('  There are an extra')]
+        m = {'name': lines[0][2:], 'bits': 0, 'mask': 0x9}
+
+        def field(label):
+            found = re.search(r'\n  ' + re.escape(label) + r':\s+(.*)', block)
+            return found.group(1).strip() if found else None
+
+        m['offset'] = int(field('offset of local header from start of archive'))
+        m['method'] = METHODS[field('compression method')]
+        if field('file security status') == 'encrypted':
+            m['bits'] |= 1
+        if field('extended local header') == 'yes':
+            m['bits'] |= 8
+        level = field('compression sub-type (deflation)')
+        if level is not None:
+            m['bits'] |= DEFLATE_LEVELS[level] << 1
+            m['mask'] |= 6
+        dictionary = field('size of sliding dictionary (implosion)')
+        if dictionary is not None:
+            m['bits'] |= (2 if dictionary == '8K' else 0) | (4 if field(
+                'number of Shannon-Fano trees (implosion)') == '3' else 0)
+            m['mask'] |= 6
+        m['crc'] = int(field('32-bit CRC value (hex)'), 16)
+        m['compressed'] = int(field('compressed size').split()[0])
+        m['uncompressed'] = int(field('uncompressed size').split()[0])
+        y, mon, d, hms = field('file last modified on (DOS date/time)').split()
+        m['datetime'] = '%s-%02d-%02d %s' % (y, MONTHS.index(mon) + 1, int(d), hms)
+        members[m['offset']] = m
+    return members
+
+
+def name_matches(ours, theirs):
+    candidates = {theirs}
+    try:
+        candidates.add(theirs.encode('cp437').decode('cp866'))
+    except (UnicodeError, ValueError):
+        pass
+    try:
+        candidates.add(theirs.encode('utf-8', 'surrogateescape').decode('cp866'))
+    except (UnicodeError, ValueError):
+        pass
+    return ours in {c.replace('/', '\\') for c in candidates}
+
+
+def compare_listing(path):
+    result = run([ZIPTOOL, 'list', '--tsv', path])
+    check(result.returncode == 0, '%s: list exit status %d' % (path, result.returncode))
+    rows = [line.split('\t') for line in result.stdout.decode('utf-8').splitlines()]
+    theirs = zipinfo_members(path)
+    check(len(rows) == len(theirs), '%s: %d members, zipinfo %d' % (path, len(rows), len(theirs)))
+    for index, row in enumerate(rows):
+        where = '%s member %s' % (path, row[1] if len(row) > 1 else index)
+        check(len(row) == 9 and row[0] == str(index), where + ': row ' + repr(row))
+        if len(row) != 9:
+            continue
+        m = theirs.get(int(row[8]))
+        check(m is not None, where + ': no zipinfo member at offset ' + row[8])
+        if m is None:
+            continue
+        check(name_matches(row[1], m['name']), where + ': name %r, zipinfo %r' % (row[1], m['name']))
+        check(int(row[2]) == m['method'], where + ': method')
+        check(int(row[3], 16) & m['mask'] == m['bits'], where + ': flags ' + row[3])
+        check(int(row[4]) == m['compressed'], where + ': compressed size')
+        check(int(row[5]) == m['uncompressed'], where + ': uncompressed size')
+        check(int(row[6], 16) == m['crc'], where + ': CRC')
+        check(row[7] == m['datetime'], where + ': date %s, zipinfo %s' % (row[7], m['datetime']))
+
+
+def tree(folder):
+    out = {}
+    for root, _, files in os.walk(folder):
+        for f in files:
+            p = os.path.join(root, f)
+            with open(p, 'rb') as h:
+                out[os.path.relpath(p, folder)] = h.read()
+    return out
+
+
+def compare_extraction(path, password=None):
+    with tempfile.TemporaryDirectory() as ours, tempfile.TemporaryDirectory() as theirs:
+        pw = ['-P', password] if password else []
+        result = run([ZIPTOOL, 'extract'] + pw + ['-d', ours, '-o', path])
+        check(result.returncode == 0, '%s: extract exit status %d %s' % (path, result.returncode, result.stdout))
+        run(['unzip', '-qq', '-o'] + pw + [path, '-d', theirs])
+        check(tree(ours) == tree(theirs), '%s: extracted files differ from unzip' % path)
+        result = run([ZIPTOOL, 'test'] + pw + [path])
+        check(result.returncode == 0 and result.stdout.decode().endswith(' 0 failed\n'),
+              '%s: test %d %s' % (path, result.returncode, result.stdout))
+
+
+archives = [os.path.join(FIXTURES, f) for f in sorted(os.listdir(FIXTURES))]
+made = ['plain.zip', 'encrypted.zip', 'descriptors.zip', 'streamed.zip', 'comment.zip',
+        'cyrillic.zip', 'utf8.zip', 'spanned.zip', 'many.zip']
+archives += [os.path.join(MADE, f) for f in made if os.path.exists(os.path.join(MADE, f))]
+for archive in archives:
+    compare_listing(archive)
+
+for name in ['plain.zip', 'descriptors.zip', 'streamed.zip', 'comment.zip', 'utf8.zip']:
+    compare_extraction(os.path.join(MADE, name))
+compare_extraction(os.path.join(MADE, 'encrypted.zip'), 'secret')
+compare_extraction(os.path.join(FIXTURES, 'SharpCompress.Encrypted.zip'), 'test')
+result = run([ZIPTOOL, 'test', '-P', 'wrong', os.path.join(MADE, 'encrypted.zip')])
+check(result.returncode == 1 and b'bad password' in result.stdout, 'wrong password: %d' % result.returncode)
+
+for args, status, text in [
+        (['list', os.path.join(REJECT, 'truncated_archive.zip')], 2, b'Incomplete Zip File'),
+        (['list', os.path.join(REJECT, 'duplicate_offsets.zip')], 2, b'Duplicate Object index'),
+        (['list', os.path.join(REJECT, 'absurd_entry_count.zip')], 2, b'Not a valid zip file!'),
+        (['list', '/no/such/archive.zip'], 2, b'Cannot open file'),
+        (['list', '--sort', 'sideways', 'x.zip'], 3, b'unknown sort mode'),
+        (['extract', '-o', '-n', 'x.zip'], 3, b'exclude each other'),
+        (['frobnicate'], 3, b'unknown command'),
+        ([], 3, b'usage')]:
+    result = run([ZIPTOOL] + args)
+    check(result.returncode == status and text in result.stderr,
+          '%s: status %d, stderr %r' % (args, result.returncode, result.stderr))
+
+print('%d archives listed; %d failures' % (len(archives), len(failures)))
+sys.exit(1 if failures else 0)
