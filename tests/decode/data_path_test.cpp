@@ -259,9 +259,10 @@ TEST(Crc, KnownValuesAndTheSlicedUpdateAgreeWithTheByteStep) {
     SCOPED_TRACE(k.text);
     EXPECT_EQ(Crc32(FromString(k.text)), k.crc);
   }
-  const Bytes data = Pattern(1000);
-  for (size_t start : {0, 1, 3, 7}) {
-    for (size_t n : {0, 1, 7, 8, 9, 63, 500}) {
+  // Lengths around the 8-byte and the 16- and 64-byte steps of the fast paths.
+  const Bytes data = Pattern(5000);
+  for (size_t start : {0, 1, 3, 7, 15}) {
+    for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 500, 4000}) {
       uint32_t bytewise = 0xFFFFFFFFu;
       for (size_t i = 0; i < n; ++i) bytewise = decode::CrcStep(bytewise, data[start + i]);
       ASSERT_EQ(decode::CrcUpdate(0xFFFFFFFFu, data.data() + start, n), bytewise) << start << " " << n;
