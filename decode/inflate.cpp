@@ -2,8 +2,8 @@
 //
 // Output window: the run's InflateWindow holds 32 KiB of history followed by room for
 // kChunk new bytes. Decoding writes straight into it; when the room is used up the new bytes
-// go to WriteOutput (which hands them to FlushOutput in 16000-byte blocks) and the last
-// 32 KiB slide to the front. A distance is checked against the bytes produced so far: one
+// go to WriteOutput in whole 16000-byte blocks (each flushed straight from the window) and
+// what is still needed slides to the front. A distance is checked against the bytes produced so far: one
 // that reaches before the first byte of the member stops decoding (status kStatusBadData).
 //
 // Input: the bit reader is a 64-bit buffer. While the current input block has at least
@@ -35,9 +35,10 @@ constexpr int kHistory = 32768;
 constexpr int kChunk = 1 << 18;
 constexpr int kMaxMatch = 258;
 constexpr int kWindowAlloc = kHistory + kChunk;
-// One fast iteration writes at most one match plus the 8-byte overcopy of the word copy,
-// or two literals; it reads at most one 8-byte word.
-constexpr int kFastOutMargin = kMaxMatch + 8;
+// One fast iteration writes at most one match plus the overrun of the word copies, or three
+// literals; it reads at most one 8-byte word.
+constexpr int kCopyOverrun = 24;
+constexpr int kFastOutMargin = kMaxMatch + kCopyOverrun;
 constexpr int kFastInMargin = 8;
 
 // Lookup widths: literal/length codes and distance codes (fixed and dynamic blocks alike),
@@ -107,14 +108,16 @@ class Inflater {
   DecodeTable fixedLit_, fixedDist_;
   bool fixedBuilt_ = false;
 
-  // Hands the new bytes out and keeps the last 32 KiB as history at the front.
+  // Hands out the new bytes in whole blocks of 16000 (straight from the window, no copy into
+  // OutBuffer) and moves what must stay (the rest, and 32 KiB of history) to the front.
   void MakeRoom() {
-    WriteOutput(s_, flushed_, out_ - flushed_);
-    if (out_ - win_ > kHistory) {
-      std::memmove(win_, out_ - kHistory, kHistory);
-      out_ = win_ + kHistory;
-    }
-    flushed_ = out_;
+    const auto ready = (out_ - flushed_) / kBlockSize * kBlockSize;
+    WriteOutput(s_, flushed_, ready);
+    flushed_ += ready;
+    uint8_t* keep = std::min(flushed_, out_ - std::min<ptrdiff_t>(out_ - win_, kHistory));
+    std::memmove(win_, keep, size_t(out_ - keep));
+    flushed_ = win_ + (flushed_ - keep);
+    out_ = win_ + (out_ - keep);
   }
 
   int Stored() {
@@ -229,16 +232,25 @@ class Inflater {
   static constexpr int kStatusMore = -1;  // the block goes on
 
   // Copies a match of `length` bytes from `distance` back; the caller checked the distance
-  // and that the window has room for the length plus 8 bytes.
+  // and that the window has room for the length plus kCopyOverrun bytes. Word copies may
+  // write up to kCopyOverrun bytes past the match; later output overwrites them.
   static uint8_t* CopyMatch(uint8_t* out, uint32_t distance, uint32_t length) {
     const uint8_t* src = out - distance;
     uint8_t* const end = out + length;
     if (distance >= 8) {
-      do {
-        std::memcpy(out, src, 8);
-        out += 8;
-        src += 8;
-      } while (out < end);
+      // Most matches are short: three words unconditionally, then the rest.
+      std::memcpy(out, src, 8);
+      std::memcpy(out + 8, src + 8, 8);
+      std::memcpy(out + 16, src + 16, 8);
+      if (length > 24) {
+        out += 24;
+        src += 24;
+        do {
+          std::memcpy(out, src, 8);
+          out += 8;
+          src += 8;
+        } while (out < end);
+      }
     } else if (distance == 1) {
       const uint64_t v = 0x0101010101010101ull * *src;
       do {
@@ -269,34 +281,64 @@ class Inflater {
     uint8_t* out = out_;
     int status = kStatusMore;
 
-    while (inEnd - in >= kFastInMargin && limit_ - out >= kFastOutMargin) {
+    // Refill: whole bytes up to at least 56 bits. The bits above bc then hold the next input
+    // bytes, so after consuming at most 48 bits at least 16 valid bits remain in bb: the
+    // entry of the next literal/length code is looked up right away, ahead of the refill.
+    auto refill = [&] {
       bb |= Load64(in) << bc;
       in += (63 - bc) >> 3;
       bc |= 56;
+    };
+    refill();
+    uint32_t e = lt[bb & litMask];
+    while (inEnd - in >= kFastInMargin && limit_ - out >= kFastOutMargin) {
+      refill();
 
-      uint32_t e = lt[bb & litMask];
-      if (e & kEntryLink) {
-        bb >>= litWidth;
-        bc -= litWidth;
-        e = lt[EntryValue(e) + (bb & LowMask(EntryExtra(e)))];
-      }
-      bb >>= EntryBits(e);
-      bc -= EntryBits(e);
       if (e & kEntryPlain) {
+        // Up to three literals (3 x 15 bits) before the next refill.
+        bb >>= EntryBits(e);
+        bc -= EntryBits(e);
         *out++ = uint8_t(EntryValue(e));
-        // A second literal fits in the bits still held (at least 41).
         e = lt[bb & litMask];
         if (e & kEntryPlain) {
           bb >>= EntryBits(e);
           bc -= EntryBits(e);
           *out++ = uint8_t(EntryValue(e));
+          e = lt[bb & litMask];
+          if (e & kEntryPlain) {
+            bb >>= EntryBits(e);
+            bc -= EntryBits(e);
+            *out++ = uint8_t(EntryValue(e));
+            e = lt[bb & litMask];
+          }
         }
         continue;
       }
+      if (e & kEntryLink) {
+        bb >>= litWidth;
+        bc -= litWidth;
+        e = lt[EntryValue(e) + (bb & LowMask(EntryExtra(e)))];
+        if (e & kEntryPlain) {
+          bb >>= EntryBits(e);
+          bc -= EntryBits(e);
+          *out++ = uint8_t(EntryValue(e));
+          e = lt[bb & litMask];
+          continue;
+        }
+      }
       if (e & (kEntryEnd | kEntryInvalid)) {
-        status = (e & kEntryEnd) ? kStatusOk : kStatusBadData;
+        if (e & kEntryEnd) {
+          bb >>= EntryBits(e);
+          bc -= EntryBits(e);
+          status = kStatusOk;
+        } else {
+          status = kStatusBadData;
+        }
         break;
       }
+      // A length (at most 15 + 5 bits), then a distance (at most 15 + 13 bits).
+      bb >>= EntryBits(e);
+      bc -= EntryBits(e);
       int extra = EntryExtra(e);
       const uint32_t length = EntryValue(e) + uint32_t(bb & LowMask(extra));
       bb >>= extra;
@@ -318,6 +360,7 @@ class Inflater {
       const uint32_t distance = EntryValue(e) + uint32_t(bb & LowMask(extra));
       bb >>= extra;
       bc -= extra;
+      e = lt[bb & litMask];
       if (distance > uint32_t(out - win_)) {
         status = kStatusBadData;
         break;
