@@ -63,6 +63,23 @@ uint32_t DateKey(uint32_t dosDateTime) {
   return day <= days ? dosDateTime : 0;
 }
 
+// CompareTextAscii of Directory + FileName of both records, without joining the texts.
+int CompareFullNames(const TZipHeaderInfo& a, const TZipHeaderInfo& b) {
+  const std::string_view aParts[2] = {a.Directory(), a.FileName()};
+  const std::string_view bParts[2] = {b.Directory(), b.FileName()};
+  size_t ai = 0, bi = 0, ap = 0, bp = 0;
+  for (;;) {
+    while (ap < 2 && ai == aParts[ap].size()) ++ap, ai = 0;
+    while (bp < 2 && bi == bParts[bp].size()) ++bp, bi = 0;
+    if (ap == 2 || bp == 2) return ap == 2 ? (bp == 2 ? 0 : -1) : 1;
+    auto x = static_cast<unsigned char>(aParts[ap][ai++]);
+    auto y = static_cast<unsigned char>(bParts[bp][bi++]);
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return x < y ? -1 : 1;
+  }
+}
+
 int Rate(const TZipHeaderInfo& x) { return Percent(x.UncompressedSize, x.CompressedSize); }
 
 }  // namespace
@@ -236,7 +253,7 @@ int TSortedZip::Compare(const TObject* key1, const TObject* key2) const {
   const auto& b = *static_cast<const TZipHeaderInfo*>(key2);
   switch (SortMode) {
     case ByName:
-      return CompareTextAscii(a.FullName(), b.FullName());
+      return CompareFullNames(a, b);
     case ByFileName:
       return CompareTextAscii(a.FileName(), b.FileName());
     case ByDirectoryName:
