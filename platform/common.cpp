@@ -1,7 +1,6 @@
 // The parts of the operating-system services that are the same on every system: error
 // texts, DOS date-times, creating a folder with its parents, reading a shell link file.
-#include <ctime>
-
+#include "platform/localtime.h"
 #include "platform/platform.h"
 #include "platform/shelllink_format.h"
 #include "platform/winpath.h"
@@ -54,30 +53,21 @@ std::optional<int64_t> DosToUnixTime(uint32_t dosDateTime) {
       minute > 59 || second > 58) {
     return std::nullopt;
   }
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;  // whatever daylight saving time says for that day
-  const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-  return static_cast<int64_t>(t);
+  return detail::LocalToUnix({year, month, day, hour, minute, second});
 }
 
 uint32_t UnixToDosTime(int64_t unixSeconds) {
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
-  if (static_cast<int64_t>(t) != unixSeconds) return unixSeconds < 0 ? kDosMinimum : kDosMaximum;
-  const std::tm* local = std::localtime(&t);
-  if (local == nullptr) return unixSeconds < 0 ? kDosMinimum : kDosMaximum;
-  const int year = local->tm_year + 1900;
-  if (year < 1980) return kDosMinimum;
-  if (year > 2107) return kDosMaximum;
-  return (static_cast<uint32_t>(year - 1980) << 25) | (static_cast<uint32_t>(local->tm_mon + 1) << 21) |
-         (static_cast<uint32_t>(local->tm_mday) << 16) | (static_cast<uint32_t>(local->tm_hour) << 11) |
-         (static_cast<uint32_t>(local->tm_min) << 5) | static_cast<uint32_t>(local->tm_sec / 2);
+  // Far outside the DOS range no conversion is needed (and some systems' would fail).
+  constexpr int64_t kYear = 366LL * 86400;
+  if (unixSeconds < 315532800 - kYear) return kDosMinimum;       // before 1979
+  if (unixSeconds > 4354819200LL + kYear) return kDosMaximum;  // after 2108
+  const auto local = detail::UnixToLocal(unixSeconds);
+  if (!local) return unixSeconds < 0 ? kDosMinimum : kDosMaximum;
+  if (local->year < 1980) return kDosMinimum;
+  if (local->year > 2107) return kDosMaximum;
+  return (static_cast<uint32_t>(local->year - 1980) << 25) | (static_cast<uint32_t>(local->month) << 21) |
+         (static_cast<uint32_t>(local->day) << 16) | (static_cast<uint32_t>(local->hour) << 11) |
+         (static_cast<uint32_t>(local->minute) << 5) | static_cast<uint32_t>(local->second / 2);
 }
 
 // ---------------------------------------------------------------------------------------

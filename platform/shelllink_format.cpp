@@ -34,6 +34,20 @@
 //    32  CommonPathSuffixOffsetUnicode     4   (header >= 0x24)
 //   VolumeID: VolumeIDSize (4), DriveType (4), DriveSerialNumber (4), VolumeLabelOffset (4,
 //   0x14 means a Unicode label offset follows), then the NUL-terminated label.
+//
+// The shell's own writer also puts the target into LinkTargetIDList, the only place where it
+// keeps the Unicode form of the names (its LinkInfo holds them in the ANSI code page, so
+// letters outside it come out as "?"). The reader therefore takes the target from there
+// when LinkInfo has no Unicode path. Items of that list, each ItemIDSize (2) and data:
+//   type 0x1F           the root ("My Computer"): a class id, skipped
+//   type 0x2?           a drive: "C:\" in ASCII from byte 3
+//   type 0x3?           a file or folder: size (4) at 4, DOS date-time (4) at 8, attributes
+//                       (2) at 12, the short name from byte 14 (UTF-16 when type bit 0x04
+//                       is set, else ANSI), then an extension block whose offset within the
+//                       item is the item's last 2 bytes; it holds the long name in UTF-16:
+//                       block size (2), version (2), signature (4), then at 0x12 (version 3),
+//                       0x2A (version 7), 0x2E (version 8 and later), or 0x14 in the form
+//                       Wine writes (no signature).
 #include "platform/shelllink_format.h"
 
 #include <string>
@@ -55,6 +69,7 @@ constexpr uint32_t kHasIconLocation = 0x40;
 constexpr uint32_t kIsUnicode = 0x80;
 
 constexpr uint32_t kVolumeIDAndLocalBasePath = 0x01;
+constexpr uint32_t kFileEntryExtensionSignature = 0xBEEF0004;
 constexpr uint32_t kLinkInfoHeaderWithUnicode = 0x24;
 constexpr uint32_t kDriveFixed = 3;
 constexpr uint32_t kShowNormal = 1;
@@ -197,7 +212,7 @@ class Reader {
 };
 
 // The target path from a LinkInfo structure at `at`, or "" when it names no local path.
-std::string ReadLinkInfo(Reader& in, size_t at, size_t size) {
+std::string ReadLinkInfo(Reader& in, size_t at, size_t size, bool* unicode) {
   const size_t end = at + size;
   const uint32_t headerSize = in.U32(at + 4);
   const uint32_t flags = in.U32(at + 8);
@@ -209,6 +224,7 @@ std::string ReadLinkInfo(Reader& in, size_t at, size_t size) {
     const uint32_t baseUnicode = in.U32(at + 28);
     const uint32_t suffixUnicode = in.U32(at + 32);
     if (baseUnicode != 0) {
+      *unicode = true;
       std::string path = in.UnicodeZ(at + baseUnicode, end);
       if (suffixUnicode != 0) path += in.UnicodeZ(at + suffixUnicode, end);
       return path;
@@ -217,6 +233,59 @@ std::string ReadLinkInfo(Reader& in, size_t at, size_t size) {
   std::string path = in.AnsiZ(at + baseOffset, end);
   if (suffixOffset != 0) path += in.AnsiZ(at + suffixOffset, end);
   return path;
+}
+
+// The long name in a file entry's extension block at [at, end), or "" when there is none.
+std::string ExtensionLongName(Reader& in, size_t at, size_t end) {
+  const uint32_t version = in.U16(at + 2);
+  const uint32_t signature = in.U32(at + 4);
+  size_t nameAt = 0;
+  if (signature != kFileEntryExtensionSignature) {
+    nameAt = 0x14;
+  } else if (version >= 8) {
+    nameAt = 0x2E;
+  } else if (version == 7) {
+    nameAt = 0x2A;
+  } else {
+    nameAt = 0x12;
+  }
+  if (at + nameAt >= end) return {};
+  Reader probe = in;  // a bad offset here only loses the long name
+  const std::string name = probe.UnicodeZ(at + nameAt, end);
+  return probe.Ok() ? name : std::string();
+}
+
+// The target path spelled by a LinkTargetIDList at [at, end), or "" when it is not a path of
+// the file system (a printer, a control panel item, ...).
+std::string ReadIdListPath(Reader& in, size_t at, size_t end) {
+  std::string path;
+  while (in.Ok() && at + 2 <= end) {
+    const uint32_t size = in.U16(at);
+    if (size == 0) break;  // TerminalID
+    if (!in.Need(size >= 3 && at + size <= end)) return {};
+    const uint32_t type = *in.At(at + 2);
+    const size_t itemEnd = at + size;
+    if (type == 0x1F) {
+      // the root
+    } else if ((type & 0x70) == 0x20) {
+      path = in.AnsiZ(at + 3, itemEnd);
+      while (!path.empty() && path.back() == '\\') path.pop_back();
+    } else if ((type & 0x70) == 0x30 && size >= 16) {
+      const bool unicode = (type & 0x04) != 0;
+      std::string name = unicode ? in.UnicodeZ(at + 14, itemEnd) : in.AnsiZ(at + 14, itemEnd);
+      const uint32_t extension = in.U16(itemEnd - 2);
+      if (extension >= 14 && at + extension + 8 <= itemEnd - 2) {
+        const std::string longName = ExtensionLongName(in, at + extension, itemEnd - 2);
+        if (!longName.empty()) name = longName;
+      }
+      if (path.empty()) return {};
+      path += "\\" + name;
+    } else {
+      return {};
+    }
+    at = itemEnd;
+  }
+  return in.Ok() ? path : std::string();
 }
 
 }  // namespace
@@ -267,18 +336,23 @@ std::optional<ShellLinkData> Parse(const std::vector<uint8_t>& bytes) {
   ShellLinkData link;
   link.iconIndex = static_cast<int>(in.U32(56));
   size_t pos = kHeaderSize;
+  std::string idListPath;
   if (flags & kHasLinkTargetIDList) {
     const uint32_t idListSize = in.U16(pos);
     pos += 2;
     if (!in.Need(in.Has(pos, idListSize))) return std::nullopt;
+    Reader probe = in;  // a list we cannot follow only loses the path it would give
+    idListPath = ReadIdListPath(probe, pos, pos + idListSize);
     pos += idListSize;
   }
+  bool unicodeLinkInfo = false;
   if (flags & kHasLinkInfo) {
     const uint32_t size = in.U32(pos);
     if (!in.Need(size >= 0x1C && in.Has(pos, size))) return std::nullopt;
-    link.target = ReadLinkInfo(in, pos, size);
+    link.target = ReadLinkInfo(in, pos, size, &unicodeLinkInfo);
     pos += size;
   }
+  if (!unicodeLinkInfo && !idListPath.empty()) link.target = idListPath;
   const auto counted = [&](std::string* into) {
     const uint32_t count = in.U16(pos);
     pos += 2;
@@ -293,6 +367,8 @@ std::optional<ShellLinkData> Parse(const std::vector<uint8_t>& bytes) {
       text = Cp1251ToUtf8(std::string(reinterpret_cast<const char*>(in.At(pos)), count));
     }
     pos += count * bytesPerChar;
+    // The shell under Wine counts the terminating NUL in; it is no part of the text.
+    while (!text.empty() && text.back() == '\0') text.pop_back();
     if (into) *into = std::move(text);
   };
   if (flags & kHasName) counted(&link.description);

@@ -35,6 +35,14 @@ DWORD Attributes(const std::string& path) {
   return GetFileAttributesW(wide.c_str());
 }
 
+// Windows refuses to overwrite a read-only file; Wine run by root would let it through (the
+// host's permissions do not bind root), so the check is made here as well.
+bool IsReadOnlyFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 class Win32File final : public File {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
@@ -148,6 +156,7 @@ FsError CopyFile(const std::string& from, const std::string& to, bool failIfExis
   std::wstring source;
   std::wstring target;
   if (!ToWidePath(from, &source) || !ToWidePath(to, &target)) return FsError::Invalid;
+  if (!failIfExists && IsReadOnlyFile(target)) return FsError::AccessDenied;
   return CopyFileW(source.c_str(), target.c_str(), failIfExists) ? FsError::None : LastError();
 }
 
@@ -222,6 +231,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
       access = GENERIC_READ | GENERIC_WRITE;
       share = FILE_SHARE_READ;
       disposition = CREATE_ALWAYS;
+      if (IsReadOnlyFile(wide)) return fail(FsError::AccessDenied);
       break;
   }
   HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

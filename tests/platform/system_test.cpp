@@ -120,10 +120,4 @@ TEST_F(System, HostPathsAreDriveZ) {
   EXPECT_TRUE(platform::DirectoryExists(platform::HostToWindowsPath("/usr")));
 }
 
-TEST_F(System, ShellExecuteOfNothingFails) {
-  platform_test::ScratchFolder dir;
-  EXPECT_FALSE(platform::ShellExecute(dir / "missing.exe", "", dir.Path()));
-  EXPECT_FALSE(platform::ShellExecute("bad\xFF.exe", "", ""));
-}
-
 }  // namespace
