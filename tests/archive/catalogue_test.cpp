@@ -135,6 +135,25 @@ TEST_F(Catalogue, IncompleteModeFromTheEventScansLocalHeaders) {
   EXPECT_EQ(zipper_.Member(1).RelOffset, 37u);
 }
 
+TEST_F(Catalogue, AbortDuringTheScan) {
+  // No end record, and more than 10,240 bytes before the first local header: the scan
+  // processes messages and finds the abort request.
+  std::string bytes = std::string(30000, 'x') + BuildZip({{"a.txt", "a"}}).bytes;
+  bytes.resize(bytes.size() - 22);
+  zipper_.IncompleteZipMode = archive::izAssumeBad;
+  zipper_.AbortRequested = true;
+  try {
+    Open(bytes);
+    FAIL() << "no exception";
+  } catch (const decode::EUserCanceled& e) {
+    EXPECT_STREQ(e.what(), "User Aborted Operation");
+  }
+  EXPECT_FALSE(zipper_.AbortRequested);
+  EXPECT_EQ(zipper_.Count(), 0);
+  zipper_.OpenArchive();  // read again at the next opening
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt"}));
+}
+
 TEST_F(Catalogue, PhysicalOrderWhateverTheCentralOrder) {
   archive_test::BuiltZip zip = BuildZip({{"first", "1"}, {"second", "2"}, {"third", "3"}});
   // Rebuild the central directory in reverse order.

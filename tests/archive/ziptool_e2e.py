@@ -148,6 +148,31 @@ compare_extraction(os.path.join(FIXTURES, 'SharpCompress.Encrypted.zip'), 'test'
 result = run([ZIPTOOL, 'test', '-P', 'wrong', os.path.join(MADE, 'encrypted.zip')])
 check(result.returncode == 1 and b'bad password' in result.stdout, 'wrong password: %d' % result.returncode)
 
+# Existing files: -n keeps them, no option asks on the terminal, patterns select members.
+with tempfile.TemporaryDirectory() as out:
+    plain = os.path.join(MADE, 'plain.zip')
+    result = run([ZIPTOOL, 'extract', '-d', out, plain, 'tree/*.txt'])
+    check(result.returncode == 0 and sorted(tree(out)) == [
+        'tree/empty.txt', 'tree/hello.txt', 'tree/sub/text.txt'], 'patterns: %r' % sorted(tree(out)))
+    with open(os.path.join(out, 'tree', 'hello.txt'), 'wb') as f:
+        f.write(b'mine')
+    result = run([ZIPTOOL, 'extract', '-n', '-d', out, plain, 'tree/hello.txt'])
+    check(b'skipped (exists)' in result.stdout and tree(out)['tree/hello.txt'] == b'mine',
+          '-n: %r' % result.stdout)
+    result = run([ZIPTOOL, 'extract', '-d', out, plain, 'tree/hello.txt'], input=b'n\n')
+    check(b'Replace' in result.stderr and tree(out)['tree/hello.txt'] == b'mine',
+          'prompt answered no: %r' % result.stderr)
+    result = run([ZIPTOOL, 'extract', '-d', out, plain, 'tree/hello.txt'], input=b'y\n')
+    check(result.returncode == 0 and tree(out)['tree/hello.txt'] == b'hello, archive\n',
+          'prompt answered yes: %r' % result.stdout)
+
+# A hostile archive: the climbing names are refused, the rest is extracted, status 1.
+with tempfile.TemporaryDirectory() as out:
+    target = os.path.join(out, 'inside')
+    result = run([ZIPTOOL, 'extract', '-d', target, os.path.join(REJECT, 'climbing_names.zip')])
+    check(result.returncode == 1 and result.stdout.count(b'skipped (unsafe name)') == 3 and
+          sorted(tree(out)) == ['inside/ok.txt'], 'climbing names: %r' % result.stdout)
+
 for args, status, text in [
         (['list', os.path.join(REJECT, 'truncated_archive.zip')], 2, b'Incomplete Zip File'),
         (['list', os.path.join(REJECT, 'duplicate_offsets.zip')], 2, b'Duplicate Object index'),
