@@ -206,8 +206,17 @@ std::string Cp437ToUtf8(std::string_view oem);
 std::u16string Utf8ToUtf16(std::string_view utf8);  // invalid sequences become U+FFFD
 std::string Utf16ToUtf8(std::u16string_view utf16);  // unpaired surrogates become U+FFFD
 bool IsValidUtf8(std::string_view utf8);
-// Member names of archives: the OEM code page (the system's on Windows, 866 elsewhere).
+// Member names of archives: the OEM code page (866, whatever the system's, see DESIGN.md).
 std::string OemToUtf8(std::string_view oem);
+
+// The system's own ANSI and OEM code pages (Windows: GetACP and GetOEMCP; POSIX: those of
+// the product's Russian Windows, 1251 and 866). For display only: conversions above use the
+// tables of this layer, never the system's.
+struct CodePages {
+  unsigned ansi = 0;
+  unsigned oem = 0;
+};
+CodePages SystemCodePages();
 
 std::string AsciiUpper(std::string_view utf8);  // folds a-z only
 std::string AnsiUpper(std::string_view utf8);   // folds every letter of Windows-1251

@@ -324,4 +324,6 @@ std::optional<std::string> GetVolumeLabel(const std::string& root) {
   return drive->label;
 }
 
+CodePages SystemCodePages() { return CodePages{1251, 866}; }
+
 }  // namespace platform

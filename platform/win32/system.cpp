@@ -111,4 +111,6 @@ std::string WindowsToHostPath(const std::string& windowsPath) {
   return host.empty() ? "/" : host;
 }
 
+CodePages SystemCodePages() { return CodePages{GetACP(), GetOEMCP()}; }
+
 }  // namespace platform
