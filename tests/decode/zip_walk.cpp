@@ -57,6 +57,7 @@ Bytes ReadFileBytes(const std::string& path) {
 }
 
 std::string FixturesDir() { return EnvPath("SETUP_FIXTURES_DIR"); }
-std::string TestDataDir() { return EnvPath("SETUP_SOURCE_DIR") + "/tests/decode/data"; }
+std::string SourceDir() { return EnvPath("SETUP_SOURCE_DIR"); }
+std::string TestDataDir() { return SourceDir() + "/tests/decode/data"; }
 
 }  // namespace decode_test

@@ -23,9 +23,10 @@ struct ZipEntry {
 // The central directory's entries in order; empty when no end record is found.
 std::vector<ZipEntry> ReadZipEntries(const Bytes& zip);
 Bytes ReadFileBytes(const std::string& path);
-// Where the tests find the shared fixtures (SETUP_FIXTURES_DIR, mapped to Z: under Wine) and
-// their own data (SETUP_SOURCE_DIR/tests/decode/data).
+// Where the tests find the shared fixtures (SETUP_FIXTURES_DIR, mapped to Z: under Wine), the
+// source tree (SETUP_SOURCE_DIR) and their own data (tests/decode/data in it).
 std::string FixturesDir();
+std::string SourceDir();
 std::string TestDataDir();
 
 }  // namespace decode_test

@@ -1,0 +1,19 @@
+// libFuzzer target: the reduce input layout of fuzz/harness.h.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/harness.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  decode_fuzz::AnswerBoxes();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string problem = decode_fuzz::RunInput(decode_fuzz::Target::Reduce, data, size);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "fuzz_reduce: %s\n", problem.c_str());
+    std::abort();
+  }
+  return 0;
+}
