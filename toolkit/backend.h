@@ -55,6 +55,7 @@ class Backend {
                                                      bool allowCreate) = 0;
   virtual std::optional<std::string> SelectDirectory(const std::string& caption, const std::string& startDir) = 0;
   virtual void SetCursor(Cursor cursor) = 0;
+  virtual bool SaveScreenImage(const std::string&) { return false; }
 };
 
 Backend& CurrentBackend();

@@ -4,6 +4,7 @@
 
 #include "toolkit/backend.h"
 #include "toolkit/forms.h"
+#include "toolkit/screen.h"
 
 namespace toolkit {
 
@@ -41,5 +42,7 @@ void SetCursor(Cursor cursor) {
 Cursor GetCursor() { return g_cursor; }
 
 void ProcessMessages() { Application->ProcessMessages(); }
+
+bool SaveScreenImage(const std::string& bmpPath) { return detail::CurrentBackend().SaveScreenImage(bmpPath); }
 
 }  // namespace toolkit

@@ -1,0 +1,852 @@
+// The Win32 backend: the model mirrored into real windows.
+//
+// Forms are top-level windows of our own class, panels child windows of another; buttons,
+// edit fields, memos, static texts, lists, combo boxes and progress bars are the system's
+// controls; labels, bevels and icons have no window and are painted by their parent in
+// drawing order (so a transparent label can lie over another, as the setup's shadowed title
+// does). Windows are made when a form is first shown. Keyboard input goes through the
+// model's rules (key preview, default and cancel buttons) in the message pump before the
+// system sees it. All text passes through the wide-character API, converted from UTF-8.
+#include "toolkit/win32/wintk.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/platform.h"
+#include "toolkit/msgform.h"
+
+namespace toolkit::win32 {
+
+// ---------------------------------------------------------------------------------------
+// Text, fonts, colours
+// ---------------------------------------------------------------------------------------
+
+std::wstring Wide(std::string_view utf8) {
+  const std::u16string u16 = platform::Utf8ToUtf16(utf8);
+  return std::wstring(u16.begin(), u16.end());
+}
+
+std::string Narrow(const wchar_t* wide, size_t length) {
+  return platform::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide), length));
+}
+
+std::string WindowText(HWND hwnd) {
+  const int n = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, text.data(), n + 1);
+  return Narrow(text.data(), static_cast<size_t>(std::max(got, 0)));
+}
+
+// The setup's texts are Russian: a font asked for with the default character set is made
+// with the Cyrillic one, so the font mapper picks a face that has those letters whatever
+// the system's ANSI code page is.
+HFONT FontHandle(const TFont& font) {
+  using Key = std::tuple<std::string, int, unsigned, uint8_t>;
+  static std::map<Key, HFONT> cache;
+  const Key key{font.Name, font.Height, font.Style, font.Charset};
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  LOGFONTW lf{};
+  lf.lfHeight = -font.Height;
+  lf.lfWeight = (font.Style & fsBold) ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = (font.Style & fsItalic) ? TRUE : FALSE;
+  lf.lfUnderline = (font.Style & fsUnderline) ? TRUE : FALSE;
+  lf.lfCharSet = font.Charset == kDefaultCharset ? RUSSIAN_CHARSET : font.Charset;
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  const std::wstring face = Wide(font.Name);
+  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  HFONT handle = CreateFontIndirectW(&lf);
+  cache[key] = handle;
+  return handle;
+}
+
+COLORREF ToColorRef(TColor color) {
+  if (color & clSystemColor) return GetSysColor(static_cast<int>(color & 0xFF));
+  return static_cast<COLORREF>(color & 0xFFFFFF);
+}
+
+static HBRUSH BrushOf(TColor color) {
+  static std::map<COLORREF, HBRUSH> cache;
+  const COLORREF c = ToColorRef(color);
+  auto& brush = cache[c];
+  if (brush == nullptr) brush = CreateSolidBrush(c);
+  return brush;
+}
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TkForm";
+constexpr wchar_t kPanelClass[] = L"TkPanel";
+constexpr wchar_t kTimerClass[] = L"TkTimer";
+constexpr wchar_t kControlProp[] = L"TkControl";
+constexpr int kCheckWidth = 16;  // room of a check box at the left of a check-list item
+
+TControl* ControlOf(HWND hwnd) { return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kControlProp)) : nullptr; }
+
+// Runs model code from inside a window procedure: errors go to the application's handler,
+// nothing unwinds through the system's frames.
+template <class F>
+void Safely(F&& f) {
+  try {
+    Application->Guarded(std::forward<F>(f));
+  } catch (...) {
+  }
+}
+
+DWORD FormStyle(TFormBorderStyle border, unsigned icons, DWORD* exStyle) {
+  DWORD style = WS_CLIPCHILDREN;
+  *exStyle = 0;
+  switch (border) {
+    case TFormBorderStyle::None:
+      style |= WS_POPUP;
+      break;
+    case TFormBorderStyle::Dialog:
+      style |= WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+      *exStyle |= WS_EX_DLGMODALFRAME;
+      if (icons & biSystemMenu) style |= WS_SYSMENU;
+      break;
+    case TFormBorderStyle::Single:
+    case TFormBorderStyle::Sizeable:
+      style |= WS_OVERLAPPED | WS_CAPTION;
+      if (border == TFormBorderStyle::Sizeable) style |= WS_THICKFRAME;
+      if (icons & biSystemMenu) {
+        style |= WS_SYSMENU;
+        if (icons & biMinimize) style |= WS_MINIMIZEBOX;
+        if (icons & biMaximize) style |= WS_MAXIMIZEBOX;
+      }
+      break;
+  }
+  return style;
+}
+
+DWORD FormStyle(const TForm& form, DWORD* exStyle) { return FormStyle(form.BorderStyle(), form.BorderIcons(), exStyle); }
+
+class Win32BackendImpl final : public detail::Backend {
+ public:
+  Win32BackendImpl() {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Win32BackendImpl::ContainerProc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = kFormClass;
+    RegisterClassW(&wc);
+    wc.hIcon = nullptr;
+    wc.lpszClassName = kPanelClass;
+    RegisterClassW(&wc);
+    wc.lpfnWndProc = &Win32BackendImpl::TimerProc;
+    wc.lpszClassName = kTimerClass;
+    RegisterClassW(&wc);
+    timerWindow_ = CreateWindowW(kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+  }
+
+  // ---- metrics --------------------------------------------------------------------------
+
+  TSize TextExtent(const TFont& font, std::string_view text) override {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, FontHandle(font));
+    const std::wstring w = Wide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {size.cx, std::max<int>(size.cy, tm.tmHeight)};
+  }
+
+  int WrappedTextHeight(const TFont& font, std::string_view text, int width) override {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, FontHandle(font));
+    const std::wstring w = Wide(text);
+    RECT r{0, 0, std::max(width, 1), 0};
+    DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return std::max<int>(r.bottom - r.top, tm.tmHeight);
+  }
+
+  TFrameInsets FrameInsets(TFormBorderStyle style, unsigned borderIcons) override {
+    DWORD ex = 0;
+    const DWORD ws = FormStyle(style, borderIcons, &ex);
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRectEx(&r, ws, FALSE, ex);
+    return {-r.left, -r.top, r.right, r.bottom};
+  }
+
+  TRect ScreenRect() override { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+  TRect DesktopRect() override {
+    RECT r{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return ScreenRect();
+    return {r.left, r.top, r.right, r.bottom};
+  }
+
+  // ---- mirroring ------------------------------------------------------------------------
+
+  void Changed(TControl& control, TChange what) override {
+    if (building_) return;
+    if (!control.IsWindowed()) {
+      Repaint(control);
+      return;
+    }
+    auto* form = dynamic_cast<TForm*>(&control);
+    if (form != nullptr && what == TChange::Visible && form->Visible()) {
+      if (!CreateForm(*form)) return;
+    }
+    HWND h = HandleOf(control);
+    if (h == nullptr) {
+      if (what == TChange::Parent && control.Parent() != nullptr && HandleOf(*control.Parent()) != nullptr)
+        Create(static_cast<TWinControl&>(control));
+      return;
+    }
+    switch (what) {
+      case TChange::Bounds: PushBounds(control, h); break;
+      case TChange::Text:
+        if (&control != fromWindow_) {
+          if (auto* combo = dynamic_cast<TComboBox*>(&control)) (void)combo;
+          else SetText(h, control.Text());
+        }
+        break;
+      case TChange::Font:
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control.Font())), TRUE);
+        InvalidateRect(h, nullptr, TRUE);
+        break;
+      case TChange::Color:
+      case TChange::Style: PushStyle(control, h); break;
+      case TChange::Visible:
+        if (form != nullptr) {
+          if (form->Visible()) {
+            ShowWindow(h, form->WindowState() == TWindowState::Minimized ? SW_SHOWMINNOACTIVE : SW_SHOW);
+            SetForegroundWindow(h);
+            UpdateWindow(h);
+          } else {
+            ShowWindow(h, SW_HIDE);
+          }
+        } else {
+          ShowWindow(h, control.Visible() ? SW_SHOWNA : SW_HIDE);
+        }
+        break;
+      case TChange::Enabled: EnableWindow(h, control.Enabled()); break;
+      case TChange::Items: PushItems(control, h); break;
+      case TChange::State: PushState(control, h); break;
+      case TChange::Parent: break;
+    }
+  }
+
+  void Destroyed(TControl& control) override {
+    if (!control.IsWindowed()) {
+      if (control.Parent() != nullptr) Repaint(control);
+      return;
+    }
+    auto it = handles_.find(&control);
+    if (it == handles_.end()) return;
+    HWND h = it->second;
+    handles_.erase(it);
+    if (IsWindow(h) && GetPropW(h, kControlProp) == &control) {
+      RemovePropW(h, kControlProp);
+      DestroyWindow(h);
+    }
+  }
+
+  void FocusChanged(TForm& form, TWinControl* control) override {
+    if (syncingFocus_ || control == nullptr || !form.Visible()) return;
+    if (HWND h = HandleOf(*control); h != nullptr && GetFocus() != h) SetFocus(h);
+  }
+
+  void TimerChanged(TTimer& timer) override {
+    auto it = timerIds_.find(&timer);
+    if (it != timerIds_.end()) KillTimer(timerWindow_, it->second);
+    if (!timer.Enabled() || timer.Interval() == 0) {
+      if (it != timerIds_.end()) {
+        timers_.erase(it->second);
+        timerIds_.erase(it);
+      }
+      return;
+    }
+    UINT_PTR id = it != timerIds_.end() ? it->second : ++lastTimerId_;
+    timerIds_[&timer] = id;
+    timers_[id] = &timer;
+    SetTimer(timerWindow_, id, timer.Interval(), nullptr);
+  }
+
+  void TimerDestroyed(TTimer& timer) override {
+    auto it = timerIds_.find(&timer);
+    if (it == timerIds_.end()) return;
+    KillTimer(timerWindow_, it->second);
+    timers_.erase(it->second);
+    timerIds_.erase(it);
+  }
+
+  // ---- message loop ---------------------------------------------------------------------
+
+  void HandleMessage() override {
+    MSG msg;
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (!Application->Terminated()) Application->Terminate();
+      return;
+    }
+    Dispatch(msg);
+  }
+
+  void ProcessMessages() override {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        if (!Application->Terminated()) Application->Terminate();
+        return;
+      }
+      Dispatch(msg);
+    }
+  }
+
+  void Wake() override { PostQuitMessage(0); }
+
+  ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) override {
+    return ShowMessageDlg(text, kind, buttons);
+  }
+  ModalResult MessageBox(const std::string& text, const std::string& caption, PlainButtons buttons) override {
+    return ShowPlainBox(text, caption, buttons);
+  }
+  std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,
+                                            const std::string& initialDir) override {
+    return ShowOpenFileDialog(title, filter, initialDir);
+  }
+  std::optional<std::string> BrowseForFolder(const std::string& caption, const std::string& startDir,
+                                             bool allowCreate) override {
+    return ShowFolderBrowser(caption, startDir, allowCreate);
+  }
+  std::optional<std::string> SelectDirectory(const std::string& caption, const std::string& startDir) override {
+    return ShowSelectDirectory(caption, startDir);
+  }
+  void SetCursor(Cursor cursor) override {
+    cursor_ = cursor;
+    ::SetCursor(LoadCursorW(nullptr, cursor == Cursor::HourGlass ? IDC_WAIT : IDC_ARROW));
+  }
+
+  bool SaveScreenImage(const std::string& path) override { return SaveScreen(path); }
+
+  HWND Handle(const TControl& c) const {
+    auto it = handles_.find(&c);
+    return it == handles_.end() ? nullptr : it->second;
+  }
+
+ private:
+  // ---- creating windows -----------------------------------------------------------------
+
+  bool CreateForm(TForm& form) {
+    if (Handle(form) != nullptr) return true;
+    DWORD ex = 0;
+    const DWORD style = FormStyle(form, &ex);
+    HWND owner = nullptr;
+    if (TForm* main = Application->MainForm(); main != nullptr && main != &form) owner = Handle(*main);
+    if (TForm* active = Application->ActiveForm(); active != nullptr && active != &form && Handle(*active))
+      owner = Handle(*active);
+    HWND h = CreateWindowExW(ex, kFormClass, Wide(form.Caption()).c_str(), style, form.Left(), form.Top(),
+                             form.Width(), form.Height(), owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (h == nullptr) return false;
+    Register(form, h);
+    if (!form.Enabled()) EnableWindow(h, FALSE);
+    building_ = true;
+    for (TControl* c : form.Controls())
+      if (auto* w = dynamic_cast<TWinControl*>(c)) Create(*w);
+    building_ = false;
+    return true;
+  }
+
+  void Create(TWinControl& control) {
+    HWND parent = control.Parent() ? Handle(*control.Parent()) : nullptr;
+    if (parent == nullptr || Handle(control) != nullptr) return;
+    const wchar_t* cls = kPanelClass;
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    DWORD ex = 0;
+    int height = control.Height();
+    if (auto* b = dynamic_cast<TButton*>(&control)) {
+      cls = L"BUTTON";
+      style |= WS_TABSTOP | (b->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    } else if (auto* m = dynamic_cast<TMemo*>(&control)) {
+      cls = L"EDIT";
+      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
+      if (m->ReadOnly) style |= ES_READONLY;
+      if (m->ScrollBars == TMemo::TScrollStyle::Vertical || m->ScrollBars == TMemo::TScrollStyle::Both)
+        style |= WS_VSCROLL;
+      if (!m->WordWrap) style |= ES_AUTOHSCROLL | WS_HSCROLL;
+      ex |= WS_EX_CLIENTEDGE;
+    } else if (auto* e = dynamic_cast<TEdit*>(&control)) {
+      cls = L"EDIT";
+      style |= WS_TABSTOP | ES_AUTOHSCROLL;
+      if (e->ReadOnly) style |= ES_READONLY;
+      ex |= WS_EX_CLIENTEDGE;
+    } else if (auto* s = dynamic_cast<TStaticText*>(&control)) {
+      cls = L"STATIC";
+      style |= SS_NOPREFIX | (s->WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
+    } else if (dynamic_cast<TProgressBar*>(&control)) {
+      cls = PROGRESS_CLASSW;
+    } else if (auto* l = dynamic_cast<TListBox*>(&control)) {
+      cls = L"LISTBOX";
+      style |= WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+      if (dynamic_cast<TCheckListBox*>(l)) style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+      ex |= WS_EX_CLIENTEDGE;
+    } else if (dynamic_cast<TComboBox*>(&control)) {
+      cls = L"COMBOBOX";
+      style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+      height += 200;  // the drop-down part
+    }
+    if (control.TabStop) style |= WS_TABSTOP;
+    else style &= ~static_cast<DWORD>(WS_TABSTOP);
+    if (!control.Enabled()) style |= WS_DISABLED;
+    pendingItemHeight_ = dynamic_cast<TListBox*>(&control) ? static_cast<TListBox&>(control).ItemHeight() : 0;
+    HWND h = CreateWindowExW(ex, cls, Wide(control.Text()).c_str(), style, control.Left(), control.Top(),
+                             control.Width(), height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (h == nullptr) return;
+    Register(control, h);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control.Font())), FALSE);
+    PushItems(control, h);
+    PushState(control, h);
+    if (control.Visible()) ShowWindow(h, SW_SHOWNA);
+    for (TControl* c : control.Controls())
+      if (auto* w = dynamic_cast<TWinControl*>(c)) Create(*w);
+  }
+
+  void Register(TControl& control, HWND h) {
+    handles_[&control] = h;
+    SetPropW(h, kControlProp, &control);
+  }
+
+  // ---- pushing properties ---------------------------------------------------------------
+
+  void SetText(HWND h, const std::string& text) {
+    const TControl* saved = fromWindow_;
+    fromWindow_ = ControlOf(h);  // the EN_CHANGE that follows is our own
+    SetWindowTextW(h, Wide(text).c_str());
+    fromWindow_ = saved;
+  }
+
+  void PushBounds(TControl& control, HWND h) {
+    if (fromWindow_ == &control) return;
+    int height = control.Height();
+    if (dynamic_cast<TComboBox*>(&control)) height += 200;
+    SetWindowPos(h, nullptr, control.Left(), control.Top(), control.Width(), height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void PushStyle(TControl& control, HWND h) {
+    if (auto* b = dynamic_cast<TButton*>(&control))
+      SendMessageW(h, BM_SETSTYLE, b->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    if (auto* f = dynamic_cast<TForm*>(&control)) {
+      DWORD ex = 0;
+      const DWORD style = FormStyle(*f, &ex);
+      SetWindowLongW(h, GWL_STYLE, static_cast<LONG>(style | (IsWindowVisible(h) ? WS_VISIBLE : 0) |
+                                                     (f->Enabled() ? 0 : WS_DISABLED)));
+      SetWindowLongW(h, GWL_EXSTYLE, static_cast<LONG>(ex));
+      SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    if (auto* l = dynamic_cast<TListBox*>(&control)) SendMessageW(h, LB_SETITEMHEIGHT, 0, l->ItemHeight());
+    InvalidateRect(h, nullptr, TRUE);
+  }
+
+  void PushItems(TControl& control, HWND h) {
+    if (auto* l = dynamic_cast<TListBox*>(&control)) {
+      SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+      SendMessageW(h, LB_RESETCONTENT, 0, 0);
+      for (const std::string& item : l->Items())
+        SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+      SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(l->ItemIndex()), 0);
+      SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(h, nullptr, TRUE);
+    } else if (auto* c = dynamic_cast<TComboBox*>(&control)) {
+      SendMessageW(h, CB_RESETCONTENT, 0, 0);
+      for (const std::string& item : c->Items())
+        SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+      SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(c->ItemIndex()), 0);
+    }
+  }
+
+  void PushState(TControl& control, HWND h) {
+    if (auto* p = dynamic_cast<TProgressBar*>(&control)) {
+      SendMessageW(h, PBM_SETRANGE32, static_cast<WPARAM>(p->Min()), static_cast<LPARAM>(p->Max()));
+      SendMessageW(h, PBM_SETPOS, static_cast<WPARAM>(p->Position()), 0);
+    } else if (auto* l = dynamic_cast<TListBox*>(&control)) {
+      SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(l->ItemIndex()), 0);
+    } else if (auto* c = dynamic_cast<TComboBox*>(&control)) {
+      SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(c->ItemIndex()), 0);
+    } else if (auto* m = dynamic_cast<TMemo*>(&control)) {
+      // Positions of the model are bytes of UTF-8; the window counts UTF-16 units.
+      const int units = static_cast<int>(Wide(std::string_view(m->Text()).substr(0, m->SelStart())).size());
+      SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(units), static_cast<LPARAM>(units));
+      SendMessageW(h, EM_SCROLLCARET, 0, 0);
+    } else if (auto* f = dynamic_cast<TForm*>(&control)) {
+      if (f->Visible())
+        ShowWindow(h, f->WindowState() == TWindowState::Minimized   ? SW_MINIMIZE
+                      : f->WindowState() == TWindowState::Maximized ? SW_MAXIMIZE
+                                                                    : SW_RESTORE);
+    }
+  }
+
+  void Repaint(TControl& control) {
+    if (control.Parent() == nullptr) return;
+    if (HWND parent = Handle(*control.Parent())) InvalidateRect(parent, nullptr, TRUE);
+  }
+
+  // ---- painting -------------------------------------------------------------------------
+
+  static void Paint(TWinControl& container, HWND h) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT client;
+    GetClientRect(h, &client);
+    FillRect(dc, &client, BrushOf(container.Color()));
+    if (auto* panel = dynamic_cast<TPanel*>(&container)) PaintPanelBevels(*panel, dc, client);
+    for (TControl* c : container.Controls()) {
+      if (c->IsWindowed() || !c->Visible()) continue;
+      RECT r{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
+      if (auto* label = dynamic_cast<TLabel*>(c)) {
+        if (!label->Transparent()) FillRect(dc, &r, BrushOf(label->Color()));
+        SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ old = SelectObject(dc, FontHandle(label->Font()));
+        SetTextColor(dc, label->Enabled() ? ToColorRef(label->Font().Color) : GetSysColor(COLOR_GRAYTEXT));
+        const UINT align = label->Alignment() == TAlignment::RightJustify ? DT_RIGHT
+                           : label->Alignment() == TAlignment::Center     ? DT_CENTER
+                                                                          : DT_LEFT;
+        const std::wstring text = Wide(label->Caption());
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_NOPREFIX | DT_EXPANDTABS);
+        SelectObject(dc, old);
+      } else if (auto* bevel = dynamic_cast<TBevel*>(c)) {
+        PaintBevel(*bevel, dc, r);
+      } else if (auto* icon = dynamic_cast<TIconView*>(c)) {
+        LPCWSTR id = icon->Kind == MsgKind::Error         ? IDI_HAND
+                     : icon->Kind == MsgKind::Warning      ? IDI_EXCLAMATION
+                     : icon->Kind == MsgKind::Confirmation ? IDI_QUESTION
+                                                           : IDI_ASTERISK;
+        DrawIconEx(dc, r.left, r.top, LoadIconW(nullptr, id), 32, 32, 0, nullptr, DI_NORMAL);
+      }
+    }
+    EndPaint(h, &ps);
+  }
+
+  static void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+
+  // A frame of `width` pixels: light top and left, dark bottom and right (raised), or the
+  // reverse (lowered).
+  static void Frame3D(HDC dc, RECT& r, bool raised, int width) {
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF tl = raised ? light : dark, br = raised ? dark : light;
+    for (int i = 0; i < width; ++i) {
+      Line(dc, r.left, r.bottom - 1, r.left, r.top, tl);
+      Line(dc, r.left, r.top, r.right - 1, r.top, tl);
+      Line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, br);
+      Line(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, br);
+      InflateRect(&r, -1, -1);
+    }
+  }
+
+  static void PaintPanelBevels(TPanel& panel, HDC dc, RECT r) {
+    if (panel.BevelOuter() != TPanel::TBevelCut::None)
+      Frame3D(dc, r, panel.BevelOuter() == TPanel::TBevelCut::Raised, panel.BevelWidth());
+    if (panel.BevelInner() != TPanel::TBevelCut::None)
+      Frame3D(dc, r, panel.BevelInner() == TPanel::TBevelCut::Raised, panel.BevelWidth());
+  }
+
+  static void PaintBevel(const TBevel& bevel, HDC dc, RECT r) {
+    const bool lowered = bevel.Style == TBevel::TStyle::Lowered;
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF first = lowered ? dark : light, second = lowered ? light : dark;
+    switch (bevel.Shape) {
+      case TBevel::TShape::Box: Frame3D(dc, r, !lowered, 1); break;
+      case TBevel::TShape::Frame: {
+        RECT inner{r.left + 1, r.top + 1, r.right, r.bottom};
+        Frame3D(dc, inner, lowered, 1);
+        RECT outer{r.left, r.top, r.right - 1, r.bottom - 1};
+        Frame3D(dc, outer, !lowered, 1);
+        break;
+      }
+      case TBevel::TShape::TopLine:
+        Line(dc, r.left, r.top, r.right, r.top, first);
+        Line(dc, r.left, r.top + 1, r.right, r.top + 1, second);
+        break;
+      case TBevel::TShape::BottomLine:
+        Line(dc, r.left, r.bottom - 2, r.right, r.bottom - 2, first);
+        Line(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, second);
+        break;
+      case TBevel::TShape::LeftLine:
+        Line(dc, r.left, r.top, r.left, r.bottom, first);
+        Line(dc, r.left + 1, r.top, r.left + 1, r.bottom, second);
+        break;
+      case TBevel::TShape::RightLine:
+        Line(dc, r.right - 2, r.top, r.right - 2, r.bottom, first);
+        Line(dc, r.right - 1, r.top, r.right - 1, r.bottom, second);
+        break;
+      case TBevel::TShape::Spacer: break;
+    }
+  }
+
+  static void DrawCheckItem(const DRAWITEMSTRUCT& di) {
+    auto* list = dynamic_cast<TCheckListBox*>(ControlOf(di.hwndItem));
+    if (list == nullptr || di.itemID == static_cast<UINT>(-1)) return;
+    const int index = static_cast<int>(di.itemID);
+    RECT r = di.rcItem;
+    FillRect(di.hDC, &r, BrushOf(list->Color()));
+    const int box = std::min<int>(13, r.bottom - r.top);
+    RECT check{r.left + 1, r.top + (r.bottom - r.top - box) / 2, 0, 0};
+    check.right = check.left + box;
+    check.bottom = check.top + box;
+    UINT state = DFCS_BUTTONCHECK | (list->Checked(index) ? DFCS_CHECKED : 0) | (list->Flat ? DFCS_FLAT : 0);
+    if (!list->Enabled()) state |= DFCS_INACTIVE;
+    DrawFrameControl(di.hDC, &check, DFC_BUTTON, state);
+    RECT text{r.left + kCheckWidth, r.top, r.right, r.bottom};
+    const bool selected = (di.itemState & ODS_SELECTED) != 0;
+    if (selected) FillRect(di.hDC, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetBkMode(di.hDC, TRANSPARENT);
+    SetTextColor(di.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    HGDIOBJ old = SelectObject(di.hDC, FontHandle(list->Font()));
+    const std::wstring item = index < list->Count() ? Wide(list->Items()[index]) : std::wstring();
+    text.left += 2;
+    DrawTextW(di.hDC, item.c_str(), static_cast<int>(item.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(di.hDC, old);
+    if (di.itemState & ODS_FOCUS) DrawFocusRect(di.hDC, &di.rcItem);
+  }
+
+  // ---- window procedures ----------------------------------------------------------------
+
+  static Win32BackendImpl& Self() { return static_cast<Win32BackendImpl&>(Win32Backend()); }
+
+  static LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* container = dynamic_cast<TWinControl*>(ControlOf(h));
+    if (container == nullptr) return DefWindowProcW(h, msg, wp, lp);
+    auto* form = dynamic_cast<TForm*>(container);
+    Win32BackendImpl& self = Self();
+    switch (msg) {
+      case WM_ERASEBKGND: return 1;
+      case WM_PAINT: Paint(*container, h); return 0;
+      case WM_CLOSE:
+        if (form != nullptr) Safely([&] { form->Close(); });
+        return 0;
+      case WM_COMMAND:
+        if (lp != 0) self.Command(reinterpret_cast<HWND>(lp), HIWORD(wp));
+        return 0;
+      case WM_MEASUREITEM: {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        mi->itemHeight = static_cast<UINT>(self.pendingItemHeight_ > 0 ? self.pendingItemHeight_ : 13);
+        return TRUE;
+      }
+      case WM_DRAWITEM:
+        DrawCheckItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+        return TRUE;
+      case WM_CTLCOLORSTATIC: {
+        auto* ctl = ControlOf(reinterpret_cast<HWND>(lp));
+        HDC dc = reinterpret_cast<HDC>(wp);
+        if (ctl != nullptr && dynamic_cast<TEdit*>(ctl) == nullptr && dynamic_cast<TMemo*>(ctl) == nullptr) {
+          SetTextColor(dc, ToColorRef(ctl->Font().Color));
+          SetBkColor(dc, ToColorRef(ctl->Color()));
+          return reinterpret_cast<LRESULT>(BrushOf(ctl->Color()));
+        }
+        break;
+      }
+      case WM_SETCURSOR:
+        if (self.cursor_ == Cursor::HourGlass) {
+          ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+          return TRUE;
+        }
+        break;
+      case WM_GETMINMAXINFO:
+        if (form != nullptr) {
+          auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+          if (form->MinWidth > 0) mmi->ptMinTrackSize.x = form->MinWidth;
+          if (form->MinHeight > 0) mmi->ptMinTrackSize.y = form->MinHeight;
+        }
+        break;
+      case WM_WINDOWPOSCHANGED:
+        if (form != nullptr && self.fromWindow_ == nullptr && !IsIconic(h)) {
+          RECT r;
+          GetWindowRect(h, &r);
+          if (r.left != form->Left() || r.top != form->Top() || r.right - r.left != form->Width() ||
+              r.bottom - r.top != form->Height()) {
+            self.fromWindow_ = form;
+            Safely([&] { form->BoundsFromWindow(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+            self.fromWindow_ = nullptr;
+          }
+        }
+        break;
+      case WM_NCDESTROY:
+        RemovePropW(h, kControlProp);
+        break;
+      default: break;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+  }
+
+  static LRESULT CALLBACK TimerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER) {
+      Win32BackendImpl& self = Self();
+      auto it = self.timers_.find(wp);
+      if (it != self.timers_.end()) {
+        TTimer* timer = it->second;
+        Safely([&] { timer->Tick(); });
+      }
+      return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+  }
+
+  // Notifications of the system's controls, turned into model events.
+  void Command(HWND child, UINT code) {
+    TControl* control = ControlOf(child);
+    if (control == nullptr) return;
+    if (auto* b = dynamic_cast<TButton*>(control)) {
+      if (code == BN_CLICKED) Safely([&] { b->Click(); });
+    } else if (auto* m = dynamic_cast<TMemo*>(control)) {
+      if (code == EN_CHANGE && fromWindow_ != control) {
+        fromWindow_ = control;
+        Safely([&] { m->TextFromWindow(WindowText(child)); });
+        fromWindow_ = nullptr;
+      }
+    } else if (auto* e = dynamic_cast<TEdit*>(control)) {
+      if (code == EN_CHANGE && fromWindow_ != control) {
+        fromWindow_ = control;
+        Safely([&] { e->SetText(WindowText(child)); });
+        fromWindow_ = nullptr;
+      }
+    } else if (auto* l = dynamic_cast<TListBox*>(control)) {
+      if (code == LBN_SELCHANGE) {
+        const int index = static_cast<int>(SendMessageW(child, LB_GETCURSEL, 0, 0));
+        Safely([&] { l->SelectByUser(index); });
+      } else if (code == LBN_DBLCLK && l->OnDblClick) {
+        Safely([&] { l->OnDblClick(l); });
+      }
+    } else if (auto* c = dynamic_cast<TComboBox*>(control)) {
+      if (code == CBN_SELCHANGE) {
+        const int index = static_cast<int>(SendMessageW(child, CB_GETCURSEL, 0, 0));
+        Safely([&] { c->SelectByUser(index); });
+      }
+    }
+  }
+
+  // The form a window belongs to (the window itself or an ancestor).
+  static TForm* FormOfWindow(HWND h) {
+    for (; h != nullptr; h = GetParent(h)) {
+      if (auto* form = dynamic_cast<TForm*>(ControlOf(h))) return form;
+      if (!(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) break;
+    }
+    return nullptr;
+  }
+
+  void Dispatch(MSG& msg) {
+    TForm* form = FormOfWindow(msg.hwnd);
+    if (form != nullptr && form->Enabled()) {
+      if (msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && msg.wParam != VK_F4)) {
+        unsigned shift = 0;
+        if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+        if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+        if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+        bool handled = false;
+        Safely([&] { handled = form->HandleKeyDown(static_cast<uint16_t>(msg.wParam), shift); });
+        if (handled) return;
+      } else if (msg.message == WM_CHAR) {
+        char32_t ch = static_cast<char32_t>(msg.wParam);
+        Safely([&] { ch = form->FilterKeyPress(ch); });
+        if (ch == 0) return;
+        TWinControl* focus = form->ActiveControl();
+        if (ch == vkReturn && dynamic_cast<TButton*>(focus) != nullptr) {
+          Safely([&] { static_cast<TButton*>(focus)->Click(); });
+          return;
+        }
+        if (dynamic_cast<TCheckListBox*>(focus) != nullptr && ch == vkSpace) {
+          Safely([&] { focus->DefaultKeyPress(ch); });
+          return;
+        }
+        // Enter and Esc that no rule took would only make single-line fields beep.
+        if ((ch == vkReturn || ch == vkEscape) && !(focus != nullptr && focus->WantsReturn())) return;
+        msg.wParam = static_cast<WPARAM>(ch);
+      }
+    }
+    TControl* target = ControlOf(msg.hwnd);
+    auto* checks = dynamic_cast<TCheckListBox*>(target);
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    // A click on the check box of an item, or a double click on the item, toggles it.
+    if (checks != nullptr && (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)) {
+      const LRESULT hit = SendMessageW(msg.hwnd, LB_ITEMFROMPOINT, 0, msg.lParam);
+      const int index = LOWORD(hit);
+      if (HIWORD(hit) == 0 && (msg.message == WM_LBUTTONDBLCLK || GET_X_LPARAM_(msg.lParam) < kCheckWidth)) {
+        Safely([&] { checks->ToggleByUser(index); });
+        InvalidateRect(msg.hwnd, nullptr, FALSE);
+      }
+    }
+    SyncFocus();
+  }
+
+  static int GET_X_LPARAM_(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
+
+  // The user moved the focus with the mouse: the model follows.
+  void SyncFocus() {
+    HWND focus = GetFocus();
+    if (focus == lastFocus_) return;
+    lastFocus_ = focus;
+    auto* control = dynamic_cast<TWinControl*>(ControlOf(focus));
+    if (control == nullptr) return;
+    TForm* form = control->ParentForm();
+    if (form == nullptr || form->ActiveControl() == control) return;
+    syncingFocus_ = true;
+    Safely([&] { form->SetActiveControl(control); });
+    syncingFocus_ = false;
+  }
+
+  friend HWND toolkit::win32::HandleOf(const TControl&);
+
+  std::unordered_map<const TControl*, HWND> handles_;
+  std::unordered_map<UINT_PTR, TTimer*> timers_;
+  std::unordered_map<TTimer*, UINT_PTR> timerIds_;
+  UINT_PTR lastTimerId_ = 0;
+  HWND timerWindow_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  const TControl* fromWindow_ = nullptr;  // the control whose change came from its window
+  bool building_ = false;
+  bool syncingFocus_ = false;
+  int pendingItemHeight_ = 0;
+  Cursor cursor_ = Cursor::Default;
+};
+
+}  // namespace
+
+detail::Backend& Win32Backend() {
+  static Win32BackendImpl* backend = new Win32BackendImpl;
+  return *backend;
+}
+
+HWND HandleOf(const TControl& control) { return static_cast<Win32BackendImpl&>(Win32Backend()).Handle(control); }
+
+HWND ActiveFormHandle() {
+  TForm* form = Application->ActiveForm();
+  return form != nullptr ? HandleOf(*form) : nullptr;
+}
+
+// Linking this backend installs it before main starts.
+namespace {
+const bool installed = [] {
+  detail::InstallBackend(&Win32Backend());
+  return true;
+}();
+}  // namespace
+
+}  // namespace toolkit::win32
