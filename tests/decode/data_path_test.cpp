@@ -164,8 +164,8 @@ TEST(DataPath, StoredMemberCutShortIsFilledWithZerosNotOldBytes) {
   cut.volumes = {Bytes(100, 0xEE)};
   MemberSpec spec{0, 0, Bytes(300, 0xEE), 300, ""};
   const MemberResult r = RunMember(spec, cut, *state);
-  Bytes expected(100, 0xEE);
-  expected.resize(300, 0);
+  Bytes expected(300, 0);
+  std::fill(expected.begin(), expected.begin() + 100, 0xEE);
   EXPECT_EQ(r.output, expected);
   EXPECT_NE(r.crc, Crc32(Bytes(300, 0xEE)));
 }

@@ -59,8 +59,9 @@ TEST(Fixtures, EveryMemberDecodesToItsManifestContent) {
     const ZipEntry& e = entries[size_t(index)];
     if (row.member.find_first_not_of(
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/-") ==
-        std::string::npos)
+        std::string::npos) {
       EXPECT_EQ(e.name, row.member);
+    }
     ASSERT_EQ(e.method, row.method);
 
     FakeHost host;

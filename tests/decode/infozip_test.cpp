@@ -51,7 +51,9 @@ TEST(InfoZip, EveryMemberMatchesTheRecordedCrcAndSize) {
     ASSERT_EQ(all.size(), c.members);
     for (const auto& [e, r] : all) {
       SCOPED_TRACE(e.name);
-      if (e.flags & 1) EXPECT_EQ(r.checkByte, uint8_t(e.time >> 8));
+      if (e.flags & 1) {
+        EXPECT_EQ(r.checkByte, uint8_t(e.time >> 8));
+      }
       EXPECT_EQ(r.status, 0);
       EXPECT_FALSE(r.biggerThanUncompressed);
       EXPECT_EQ(r.output.size(), size_t(e.uncompressedSize));
@@ -60,7 +62,9 @@ TEST(InfoZip, EveryMemberMatchesTheRecordedCrcAndSize) {
       size_t total = 0;
       for (size_t i = 0; i < r.flushes.size(); ++i) {
         total += size_t(r.flushes[i]);
-        if (i + 1 < r.flushes.size()) EXPECT_EQ(r.flushes[i], 16000);
+        if (i + 1 < r.flushes.size()) {
+          EXPECT_EQ(r.flushes[i], 16000);
+        }
         EXPECT_GT(r.flushes[i], 0);
       }
       EXPECT_EQ(total, r.output.size());

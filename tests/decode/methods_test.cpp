@@ -287,7 +287,9 @@ TEST(Methods, EveryMethodPlainAndEncrypted) {
       EXPECT_EQ(Text(r.output), "method");
       EXPECT_EQ(r.crc, Crc32(FromString("method")));
       EXPECT_EQ(r.flushes, std::vector<int32_t>{6});
-      if (encrypted) EXPECT_EQ(r.checkByte, 0x77);
+      if (encrypted) {
+        EXPECT_EQ(r.checkByte, 0x77);
+      }
     }
   }
 }
