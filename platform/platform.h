@@ -10,6 +10,8 @@
 // - Nothing here throws for a missing file, a folder in the way or a read-only target: the
 //   result says what happened (FsError, std::optional, false). Only File::Open's callers
 //   turn failures into exceptions (see exceptions.h).
+// - POSIX has no sharing modes: files are never "in use" there unless a test marks them so
+//   (platform/posix/sandbox.h); Windows reports a sharing violation as FsError::InUse.
 // - Text: UTF-8 inside, converted at the boundary (UTF-16 for the Win32 API). A name that
 //   the file system cannot hold gives FsError::Invalid, never a crash.
 #pragma once

@@ -36,6 +36,13 @@ TEST(Profile, WindowsCyrillicText) {
   EXPECT_EQ(platform::ReadProfileString(file, "РАЗДЕЛ", "ключ", ""), "%ProgramFilesDir%\\Задачник");
   WriteBytes(file, "\xEF\xBB\xBF[Main]\r\nInstallDir=D:\\Задачник\r\n");  // UTF-8 with its mark
   EXPECT_EQ(platform::ReadProfileString(file, "Main", "InstallDir", ""), "D:\\Задачник");
+  std::string utf16 = "\xFF\xFE";  // UTF-16LE with its mark
+  for (char16_t c : platform::Utf8ToUtf16("[Main]\r\nInstallDir=E:\\Ёлка\r\n")) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  WriteBytes(file, utf16);
+  EXPECT_EQ(platform::ReadProfileString(file, "main", "installdir", ""), "E:\\Ёлка");
 }
 
 }  // namespace
