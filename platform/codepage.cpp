@@ -208,10 +208,18 @@ std::string MapLetters(std::string_view utf8, Fold fold) {
 
 }  // namespace
 
-std::string Cp1251ToUtf8(std::string_view ansi) { return SingleByteToUtf8(ansi, kCp1251); }
-std::string Cp866ToUtf8(std::string_view oem) { return SingleByteToUtf8(oem, kCp866); }
-std::string Cp437ToUtf8(std::string_view oem) { return SingleByteToUtf8(oem, kCp437); }
-std::string OemToUtf8(std::string_view oem) { return Cp866ToUtf8(oem); }
+std::string Cp1251ToUtf8(std::string_view ansi) {
+  return SingleByteToUtf8(ansi, kCp1251);
+}
+std::string Cp866ToUtf8(std::string_view oem) {
+  return SingleByteToUtf8(oem, kCp866);
+}
+std::string Cp437ToUtf8(std::string_view oem) {
+  return SingleByteToUtf8(oem, kCp437);
+}
+std::string OemToUtf8(std::string_view oem) {
+  return Cp866ToUtf8(oem);
+}
 
 std::string Utf8ToCp1251(std::string_view utf8, bool* lossless) {
   std::string out;
@@ -279,8 +287,12 @@ std::string AsciiUpper(std::string_view utf8) {
   return out;
 }
 
-std::string AnsiUpper(std::string_view utf8) { return MapLetters(utf8, UpperCp1251Letter); }
-std::string AnsiLower(std::string_view utf8) { return MapLetters(utf8, LowerCp1251Letter); }
+std::string AnsiUpper(std::string_view utf8) {
+  return MapLetters(utf8, UpperCp1251Letter);
+}
+std::string AnsiLower(std::string_view utf8) {
+  return MapLetters(utf8, LowerCp1251Letter);
+}
 
 int AnsiCompareText(std::string_view a, std::string_view b) {
   size_t i = 0;

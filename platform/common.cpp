@@ -9,15 +9,24 @@ namespace platform {
 
 const char* DescribeFsError(FsError error) {
   switch (error) {
-    case FsError::None: return "success";
-    case FsError::NotFound: return "file not found";
-    case FsError::PathNotFound: return "path not found";
-    case FsError::AlreadyExists: return "file already exists";
-    case FsError::InUse: return "file is in use";
-    case FsError::AccessDenied: return "access denied";
-    case FsError::NotEmpty: return "folder is not empty";
-    case FsError::Invalid: return "invalid name";
-    case FsError::Other: break;
+    case FsError::None:
+      return "success";
+    case FsError::NotFound:
+      return "file not found";
+    case FsError::PathNotFound:
+      return "path not found";
+    case FsError::AlreadyExists:
+      return "file already exists";
+    case FsError::InUse:
+      return "file is in use";
+    case FsError::AccessDenied:
+      return "access denied";
+    case FsError::NotEmpty:
+      return "folder is not empty";
+    case FsError::Invalid:
+      return "invalid name";
+    case FsError::Other:
+      break;
   }
   return "system error";
 }
@@ -29,7 +38,9 @@ const char* DescribeFsError(FsError error) {
 
 namespace {
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -59,15 +70,16 @@ std::optional<int64_t> DosToUnixTime(uint32_t dosDateTime) {
 uint32_t UnixToDosTime(int64_t unixSeconds) {
   // Far outside the DOS range no conversion is needed (and some systems' would fail).
   constexpr int64_t kYear = 366LL * 86400;
-  if (unixSeconds < 315532800 - kYear) return kDosMinimum;       // before 1979
+  if (unixSeconds < 315532800 - kYear) return kDosMinimum;     // before 1979
   if (unixSeconds > 4354819200LL + kYear) return kDosMaximum;  // after 2108
   const auto local = detail::UnixToLocal(unixSeconds);
   if (!local) return unixSeconds < 0 ? kDosMinimum : kDosMaximum;
   if (local->year < 1980) return kDosMinimum;
   if (local->year > 2107) return kDosMaximum;
-  return (static_cast<uint32_t>(local->year - 1980) << 25) | (static_cast<uint32_t>(local->month) << 21) |
-         (static_cast<uint32_t>(local->day) << 16) | (static_cast<uint32_t>(local->hour) << 11) |
-         (static_cast<uint32_t>(local->minute) << 5) | static_cast<uint32_t>(local->second / 2);
+  return (static_cast<uint32_t>(local->year - 1980) << 25) |
+         (static_cast<uint32_t>(local->month) << 21) | (static_cast<uint32_t>(local->day) << 16) |
+         (static_cast<uint32_t>(local->hour) << 11) | (static_cast<uint32_t>(local->minute) << 5) |
+         static_cast<uint32_t>(local->second / 2);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,17 +18,31 @@ class Exception : public std::runtime_error {
 };
 
 // A list index or capacity outside its range, a duplicate in a sorted list.
-class EListError : public Exception { using Exception::Exception; };
+class EListError : public Exception {
+  using Exception::Exception;
+};
 // A buffered stream that cannot seek or put back.
-class EStreamError : public Exception { using Exception::Exception; };
+class EStreamError : public Exception {
+  using Exception::Exception;
+};
 // A resource that cannot be loaded or locked.
-class EOutOfResources : public Exception { using Exception::Exception; };
+class EOutOfResources : public Exception {
+  using Exception::Exception;
+};
 // An index outside the range of an indexed accessor.
-class ERangeError : public Exception { using Exception::Exception; };
+class ERangeError : public Exception {
+  using Exception::Exception;
+};
 // A file that cannot be opened for reading / created for writing.
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
-class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class EFOpenError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+  using EStreamError::EStreamError;
+};
 // A read or write that failed at the operating-system level.
-class EInOutError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception {
+  using Exception::Exception;
+};
 
 }  // namespace platform

@@ -92,7 +92,7 @@ FsError MoveFile(const std::string& from, const std::string& to);  // never repl
 FsError CreateDirectory(const std::string& path);                  // one level
 // With all missing parents; an existing folder is success, a file in the way AlreadyExists.
 FsError ForceDirectories(const std::string& path);
-FsError RemoveDirectory(const std::string& path);                  // empty folders only
+FsError RemoveDirectory(const std::string& path);  // empty folders only
 
 struct DirEntry {
   std::string name;  // without the folder
@@ -102,7 +102,8 @@ struct DirEntry {
 };
 // The entries of a folder, without "." and "..", in no particular order. On POSIX, host
 // names that are not valid UTF-8 are left out (no Windows path can name them).
-std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path, FsError* error = nullptr);
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path,
+                                                   FsError* error = nullptr);
 
 // An open file. Reads and writes move whole blocks; callers buffer (the archive reader's
 // TS_BufferStream).
@@ -131,15 +132,15 @@ class File {
 // System
 // ---------------------------------------------------------------------------------------
 
-std::string ProgramPath();       // the running program's own full path
-std::string SystemDirectory();   // C:\windows\system32 under Wine
-std::string CurrentDirectory();  // the current folder of the current drive
+std::string ProgramPath();                       // the running program's own full path
+std::string SystemDirectory();                   // C:\windows\system32 under Wine
+std::string CurrentDirectory();                  // the current folder of the current drive
 enum class SpecialFolder { Programs, Desktop };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder);
 
 std::vector<char> DriveLetters();  // the drive letters that exist, upper case, in order
 enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
-DriveType GetDriveType(const std::string& root);                  // root "C:" or "C:\"
+DriveType GetDriveType(const std::string& root);  // root "C:" or "C:\"
 std::optional<std::string> GetVolumeLabel(const std::string& root);
 
 // The host folder that stands for drive C: (POSIX; ignored on Windows, where C: is the
@@ -177,7 +178,7 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 // ---------------------------------------------------------------------------------------
 
 struct ShellLinkData {
-  std::string target;            // full path of the target file
+  std::string target;  // full path of the target file
   std::string arguments;
   std::string workingDirectory;
   std::string description;
@@ -205,7 +206,7 @@ std::string Cp1251ToUtf8(std::string_view ansi);
 std::string Utf8ToCp1251(std::string_view utf8, bool* lossless = nullptr);
 std::string Cp866ToUtf8(std::string_view oem);
 std::string Cp437ToUtf8(std::string_view oem);
-std::u16string Utf8ToUtf16(std::string_view utf8);  // invalid sequences become U+FFFD
+std::u16string Utf8ToUtf16(std::string_view utf8);   // invalid sequences become U+FFFD
 std::string Utf16ToUtf8(std::u16string_view utf16);  // unpaired surrogates become U+FFFD
 bool IsValidUtf8(std::string_view utf8);
 // Member names of archives: the OEM code page (866, whatever the system's, see DESIGN.md).
@@ -226,6 +227,8 @@ std::string AnsiLower(std::string_view utf8);
 // CompareString with NORM_IGNORECASE: <0, 0, >0. Equal exactly when AnsiUpper of both is
 // equal; the order is that of the upper-cased characters, with Ё right after Е.
 int AnsiCompareText(std::string_view a, std::string_view b);
-inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+inline bool AnsiSameText(std::string_view a, std::string_view b) {
+  return AnsiCompareText(a, b) == 0;
+}
 
 }  // namespace platform

@@ -43,9 +43,12 @@ std::string UserName() {
 }
 
 std::string ProgramsFolder() {
-  return "C:\\users\\" + UserName() + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+  return "C:\\users\\" + UserName() +
+         "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
 }
-std::string DesktopFolder() { return "C:\\users\\" + UserName() + "\\Desktop"; }
+std::string DesktopFolder() {
+  return "C:\\users\\" + UserName() + "\\Desktop";
+}
 
 std::string ToSlashes(std::string path) {
   for (char& c : path) {
@@ -57,8 +60,9 @@ std::string ToSlashes(std::string path) {
 // Creates the folders and the registry file that Windows (and Wine) have on drive C:.
 void LayOutSandbox(const std::string& root) {
   std::error_code ignored;
-  for (const std::string& folder : {std::string("C:\\Program Files"), std::string("C:\\windows\\system32"),
-                                    ProgramsFolder(), DesktopFolder()}) {
+  for (const std::string& folder :
+       {std::string("C:\\Program Files"), std::string("C:\\windows\\system32"), ProgramsFolder(),
+        DesktopFolder()}) {
     std::filesystem::create_directories(root + ToSlashes(folder.substr(2)), ignored);
   }
   CreateRegistryFileIfMissing(root + "/windows/registry.reg");
@@ -118,7 +122,8 @@ std::optional<std::string> FindWithoutCase(const std::string& folder, const std:
 
 }  // namespace
 
-void MapDrive(char letter, const std::string& hostFolder, DriveType type, const std::string& label) {
+void MapDrive(char letter, const std::string& hostFolder, DriveType type,
+              const std::string& label) {
   SetDrive(Current().drives, letter, hostFolder, type, label);
 }
 
@@ -132,7 +137,9 @@ void SimulateInUse(const std::string& path, bool inUse) {
   }
 }
 
-bool IsMarkedInUse(const std::string& hostPath) { return Current().inUse.count(hostPath) != 0; }
+bool IsMarkedInUse(const std::string& hostPath) {
+  return Current().inUse.count(hostPath) != 0;
+}
 
 std::string SandboxRoot() {
   const auto& drives = Current().drives;
@@ -150,22 +157,30 @@ FsError FromErrno(int error, const std::string& hostPath) {
     case ENOENT: {
       const std::string parent = std::filesystem::path(hostPath).parent_path().string();
       struct stat st {};
-      const bool parentIsFolder = stat(parent.empty() ? "/" : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      const bool parentIsFolder =
+          stat(parent.empty() ? "/" : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
       return parentIsFolder ? FsError::NotFound : FsError::PathNotFound;
     }
-    case ENOTDIR: return FsError::PathNotFound;
-    case EEXIST: return FsError::AlreadyExists;
+    case ENOTDIR:
+      return FsError::PathNotFound;
+    case EEXIST:
+      return FsError::AlreadyExists;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return FsError::AccessDenied;
-    case ENOTEMPTY: return FsError::NotEmpty;
+    case EISDIR:
+      return FsError::AccessDenied;
+    case ENOTEMPTY:
+      return FsError::NotEmpty;
     case ENAMETOOLONG:
     case EILSEQ:
-    case EINVAL: return FsError::Invalid;
+    case EINVAL:
+      return FsError::Invalid;
     case EBUSY:
-    case ETXTBSY: return FsError::InUse;
-    default: return FsError::Other;
+    case ETXTBSY:
+      return FsError::InUse;
+    default:
+      return FsError::Other;
   }
 }
 
@@ -277,7 +292,9 @@ std::string ProgramPath() {
   return HostToWindowsPath(std::string(buffer.data(), static_cast<size_t>(length)));
 }
 
-std::string SystemDirectory() { return "C:\\windows\\system32"; }
+std::string SystemDirectory() {
+  return "C:\\windows\\system32";
+}
 
 std::string CurrentDirectory() {
   std::error_code error;
@@ -324,6 +341,8 @@ std::optional<std::string> GetVolumeLabel(const std::string& root) {
   return drive->label;
 }
 
-CodePages SystemCodePages() { return CodePages{1251, 866}; }
+CodePages SystemCodePages() {
+  return CodePages{1251, 866};
+}
 
 }  // namespace platform

@@ -43,7 +43,8 @@ uint32_t AttributesOf(const std::string& host, const struct stat& st) {
   const auto stored = AttributeStore().find(host);
   if (S_ISDIR(st.st_mode)) {
     attributes = kAttrDirectory;
-    if (stored != AttributeStore().end()) attributes |= stored->second & (kStoredBits | kAttrReadOnly);
+    if (stored != AttributeStore().end())
+      attributes |= stored->second & (kStoredBits | kAttrReadOnly);
   } else {
     attributes = stored != AttributeStore().end() ? stored->second & kStoredBits : kAttrArchive;
     if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
@@ -52,7 +53,9 @@ uint32_t AttributesOf(const std::string& host, const struct stat& st) {
   return attributes == 0 ? kAttrNormal : attributes;
 }
 
-bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
+bool IsReadOnlyFile(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
 
 // Resolves `path` and reports whether something is there (st filled).
 FsError Look(const std::string& path, std::string* host, struct stat* st, bool* exists) {
@@ -87,7 +90,8 @@ class PosixFile final : public File {
     if (count < 0) return -1;
     int64_t done = 0;
     while (done < count) {
-      const ssize_t got = read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+      const ssize_t got =
+          read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return -1;
       if (got == 0) break;
@@ -100,7 +104,8 @@ class PosixFile final : public File {
     if (count < 0) return -1;
     int64_t done = 0;
     while (done < count) {
-      const ssize_t put = write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+      const ssize_t put =
+          write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) break;
       done += put;
@@ -109,7 +114,10 @@ class PosixFile final : public File {
   }
 
   int64_t Seek(int64_t offset, int origin) override {
-    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+    const int whence = origin == 0   ? SEEK_SET
+                       : origin == 1 ? SEEK_CUR
+                       : origin == 2 ? SEEK_END
+                                     : -1;
     if (whence < 0) return -1;
     const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
     return position < 0 ? -1 : static_cast<int64_t>(position);
@@ -207,8 +215,10 @@ FsError CopyFile(const std::string& from, const std::string& to, bool failIfExis
   struct stat targetStat {};
   bool sourceExists = false;
   bool targetExists = false;
-  if (const FsError error = Look(from, &source, &sourceStat, &sourceExists); error != FsError::None) return error;
-  if (const FsError error = Look(to, &target, &targetStat, &targetExists); error != FsError::None) return error;
+  if (const FsError error = Look(from, &source, &sourceStat, &sourceExists); error != FsError::None)
+    return error;
+  if (const FsError error = Look(to, &target, &targetStat, &targetExists); error != FsError::None)
+    return error;
   if (!sourceExists) return FromErrno(ENOENT, source);
   if (S_ISDIR(sourceStat.st_mode)) return FsError::AccessDenied;
   if (IsMarkedInUse(source) || IsMarkedInUse(target) || source == target) return FsError::InUse;
@@ -251,13 +261,15 @@ FsError MoveFile(const std::string& from, const std::string& to) {
   struct stat targetStat {};
   bool sourceExists = false;
   bool targetExists = false;
-  if (const FsError error = Look(from, &source, &sourceStat, &sourceExists); error != FsError::None) return error;
+  if (const FsError error = Look(from, &source, &sourceStat, &sourceExists); error != FsError::None)
+    return error;
   if (const FsError error = ToHost(to, &target); error != FsError::None) return error;
   if (!sourceExists) return FromErrno(ENOENT, source);
   if (IsMarkedInUse(source)) return FsError::InUse;
   if (target == source) {
     // The same file under another letter case: Windows renames it to the new spelling.
-    const std::string literal = winpath::FileNameOf(winpath::DropTrailingBackslash(winpath::ToBackslashes(to)));
+    const std::string literal =
+        winpath::FileNameOf(winpath::DropTrailingBackslash(winpath::ToBackslashes(to)));
     const std::string renamed = source.substr(0, source.rfind('/') + 1) + literal;
     if (literal.empty() || renamed == source) return FsError::AlreadyExists;
     target = renamed;

@@ -18,7 +18,6 @@ FsError ToHost(const std::string& windowsPath, std::string* hostPath);
 // The host folder that holds drive C:, "" when there is none; lays it out on first use.
 std::string SandboxRoot();
 
-
 bool IsMarkedInUse(const std::string& hostPath);
 
 // Writes the registry file of a fresh sandbox (registry.cpp) unless it is there already.

@@ -115,12 +115,15 @@ bool Save(const std::string& file, const std::vector<Key>& keys) {
   std::ostringstream out;
   out << "; Registry of the sandbox, kept by the setup's POSIX platform layer.\n"
          "; [HKEY_LOCAL_MACHINE\\key\\path] starts a key (HKEY_CLASSES_ROOT keys live under\n"
-         "; HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes); \"name\"=\"value\" is a string value, @=\"value\"\n"
-         "; the default value; in quotes \\\\ is a backslash, \\\" a quote, \\n and \\r line breaks.\n";
+         "; HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes); \"name\"=\"value\" is a string value, "
+         "@=\"value\"\n"
+         "; the default value; in quotes \\\\ is a backslash, \\\" a quote, \\n and \\r line "
+         "breaks.\n";
   for (const Key& key : keys) {
     out << "\n[" << key.path << "]\n";
     for (const Value& value : key.values) {
-      out << (value.name.empty() ? std::string("@") : Quote(value.name)) << "=" << Quote(value.data) << "\n";
+      out << (value.name.empty() ? std::string("@") : Quote(value.name)) << "=" << Quote(value.data)
+          << "\n";
     }
   }
   // Written beside and renamed over, so a reader never sees half a file.

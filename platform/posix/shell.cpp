@@ -60,7 +60,8 @@ FsError CreateShellLink(const std::string& linkPath, const ShellLinkData& link) 
   FsError error = FsError::None;
   auto file = File::Open(linkPath, File::Mode::Create, &error);
   if (!file) return error;
-  if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size())) {
+  if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) !=
+      static_cast<int64_t>(bytes.size())) {
     file.reset();
     DeleteFile(linkPath);
     return FsError::Other;
@@ -68,13 +69,15 @@ FsError CreateShellLink(const std::string& linkPath, const ShellLinkData& link) 
   return FsError::None;
 }
 
-bool ShellExecute(const std::string& file, const std::string& parameters, const std::string& directory) {
+bool ShellExecute(const std::string& file, const std::string& parameters,
+                  const std::string& directory) {
   const std::string windowsPath =
       winpath::IsAbsolute(file) || directory.empty() ? file : winpath::Join(directory, file);
   std::string program;
   if (posix::ToHost(windowsPath, &program) != FsError::None) return false;
   struct stat st {};
-  if (stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(program.c_str(), X_OK) != 0) {
+  if (stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      access(program.c_str(), X_OK) != 0) {
     return false;
   }
   std::string workingFolder;

@@ -67,14 +67,19 @@ class Win32File final : public File {
     while (done < count) {
       const DWORD ask = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
       DWORD put = 0;
-      if (!WriteFile(handle_, static_cast<const char*>(buffer) + done, ask, &put, nullptr) || put == 0) break;
+      if (!WriteFile(handle_, static_cast<const char*>(buffer) + done, ask, &put, nullptr) ||
+          put == 0)
+        break;
       done += put;
     }
     return done;
   }
 
   int64_t Seek(int64_t offset, int origin) override {
-    const DWORD method = origin == 0 ? FILE_BEGIN : origin == 1 ? FILE_CURRENT : origin == 2 ? FILE_END : 3;
+    const DWORD method = origin == 0   ? FILE_BEGIN
+                         : origin == 1 ? FILE_CURRENT
+                         : origin == 2 ? FILE_END
+                                       : 3;
     if (method > FILE_END) return -1;
     LARGE_INTEGER distance;
     distance.QuadPart = offset;
@@ -125,7 +130,8 @@ FsError SetAttributes(const std::string& path, uint32_t attributes) {
 std::optional<int64_t> GetLastWriteTime(const std::string& path) {
   std::wstring wide;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!ToWidePath(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+  if (!ToWidePath(path, &wide) ||
+      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
   }
   return ToUnix(data.ftLastWriteTime);
@@ -185,7 +191,9 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path, FsEr
     return std::nullopt;
   };
   std::wstring wide;
-  if (!win32::ToWide(winpath::Join(winpath::DropTrailingBackslash(winpath::ToBackslashes(path)), "*"), &wide)) {
+  if (!win32::ToWide(
+          winpath::Join(winpath::DropTrailingBackslash(winpath::ToBackslashes(path)), "*"),
+          &wide)) {
     return fail(FsError::Invalid);
   }
   std::vector<DirEntry> entries;
@@ -225,8 +233,11 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
   DWORD disposition = OPEN_EXISTING;
   switch (mode) {
-    case Mode::Read: break;
-    case Mode::ReadDenyWrite: share = FILE_SHARE_READ; break;
+    case Mode::Read:
+      break;
+    case Mode::ReadDenyWrite:
+      share = FILE_SHARE_READ;
+      break;
     case Mode::Create:
       access = GENERIC_READ | GENERIC_WRITE;
       share = FILE_SHARE_READ;
@@ -234,7 +245,8 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
       if (IsReadOnlyFile(wide)) return fail(FsError::AccessDenied);
       break;
   }
-  HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail(LastError());
   if (error) *error = FsError::None;
   return std::make_unique<Win32File>(handle);

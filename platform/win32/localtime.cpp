@@ -1,8 +1,8 @@
 // Local civil time through the Windows time-zone API (the C runtime's mktime is limited to
 // 32-bit times on some systems, and the DOS range reaches 2107).
-#include <windows.h>
-
 #include "platform/localtime.h"
+
+#include <windows.h>
 
 namespace platform::detail {
 namespace {
@@ -22,7 +22,8 @@ std::optional<int64_t> LocalToUnix(const CivilTime& local) {
   civil.wSecond = static_cast<WORD>(local.second);
   SYSTEMTIME utc;
   FILETIME file;
-  if (!TzSpecificLocalTimeToSystemTime(nullptr, &civil, &utc) || !SystemTimeToFileTime(&utc, &file)) {
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &civil, &utc) ||
+      !SystemTimeToFileTime(&utc, &file)) {
     return std::nullopt;
   }
   const int64_t ticks = (static_cast<int64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
@@ -37,10 +38,12 @@ std::optional<CivilTime> UnixToLocal(int64_t unixSeconds) {
   file.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
   SYSTEMTIME utc;
   SYSTEMTIME civil;
-  if (!FileTimeToSystemTime(&file, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &civil)) {
+  if (!FileTimeToSystemTime(&file, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &civil)) {
     return std::nullopt;
   }
-  return CivilTime{civil.wYear, civil.wMonth, civil.wDay, civil.wHour, civil.wMinute, civil.wSecond};
+  return CivilTime{civil.wYear, civil.wMonth,  civil.wDay,
+                   civil.wHour, civil.wMinute, civil.wSecond};
 }
 
 }  // namespace platform::detail

@@ -19,9 +19,11 @@ std::string TrimKey(std::string key) {
 std::optional<std::string> ReadString(HKEY root, const std::string& key, const std::string& name) {
   std::wstring wideKey;
   std::wstring wideName;
-  if (!win32::ToWide(TrimKey(key), &wideKey) || !win32::ToWide(name, &wideName)) return std::nullopt;
+  if (!win32::ToWide(TrimKey(key), &wideKey) || !win32::ToWide(name, &wideName))
+    return std::nullopt;
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(root, wideKey.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
+  if (RegOpenKeyExW(root, wideKey.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    return std::nullopt;
   std::optional<std::string> result;
   DWORD type = 0;
   DWORD size = 0;
@@ -29,8 +31,8 @@ std::optional<std::string> ReadString(HKEY root, const std::string& key, const s
       (type == REG_SZ || type == REG_EXPAND_SZ)) {
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
     DWORD got = size;
-    if (RegQueryValueExW(handle, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                         &got) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(handle, wideName.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(buffer.data()), &got) == ERROR_SUCCESS) {
       size_t length = got / sizeof(wchar_t);
       while (length > 0 && buffer[length - 1] == L'\0') --length;  // the stored terminator
       result = win32::FromWide(buffer.data(), length);
@@ -54,15 +56,17 @@ bool RegWriteClassesRootDefault(const std::string& key, const std::string& value
   std::wstring wideKey;
   std::wstring wideValue;
   const std::string subkey = TrimKey(key);
-  if (subkey.empty() || !win32::ToWide(subkey, &wideKey) || !win32::ToWide(value, &wideValue)) return false;
+  if (subkey.empty() || !win32::ToWide(subkey, &wideKey) || !win32::ToWide(value, &wideValue))
+    return false;
   HKEY handle = nullptr;
-  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, wideKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
-      ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, wideKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                      &handle, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   const DWORD bytes = static_cast<DWORD>((wideValue.size() + 1) * sizeof(wchar_t));
-  const bool ok = RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wideValue.c_str()),
-                                 bytes) == ERROR_SUCCESS;
+  const bool ok =
+      RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wideValue.c_str()),
+                     bytes) == ERROR_SUCCESS;
   RegCloseKey(handle);
   return ok;
 }

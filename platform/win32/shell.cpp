@@ -12,7 +12,8 @@ namespace {
 
 FsError FromHresult(HRESULT result) {
   if (SUCCEEDED(result)) return FsError::None;
-  if (HRESULT_FACILITY(result) == FACILITY_WIN32) return win32::FromWin32Error(HRESULT_CODE(result));
+  if (HRESULT_FACILITY(result) == FACILITY_WIN32)
+    return win32::FromWin32Error(HRESULT_CODE(result));
   return FsError::Other;
 }
 
@@ -21,7 +22,8 @@ FsError FromHresult(HRESULT result) {
 FsError CreateShellLink(const std::string& linkPath, const ShellLinkData& link) {
   std::wstring path, target, arguments, folder, description, icon;
   if (!win32::ToWidePath(linkPath, &path) || !win32::ToWide(link.target, &target) ||
-      !win32::ToWide(link.arguments, &arguments) || !win32::ToWide(link.workingDirectory, &folder) ||
+      !win32::ToWide(link.arguments, &arguments) ||
+      !win32::ToWide(link.workingDirectory, &folder) ||
       !win32::ToWide(link.description, &description) || !win32::ToWide(link.iconLocation, &icon)) {
     return FsError::Invalid;
   }
@@ -35,15 +37,18 @@ FsError CreateShellLink(const std::string& linkPath, const ShellLinkData& link) 
   if (SUCCEEDED(result)) result = shellLink->SetPath(target.c_str());
   if (SUCCEEDED(result)) result = shellLink->SetArguments(arguments.c_str());
   if (SUCCEEDED(result)) result = shellLink->SetWorkingDirectory(folder.c_str());
-  if (SUCCEEDED(result) && !description.empty()) result = shellLink->SetDescription(description.c_str());
-  if (SUCCEEDED(result) && !icon.empty()) result = shellLink->SetIconLocation(icon.c_str(), link.iconIndex);
+  if (SUCCEEDED(result) && !description.empty())
+    result = shellLink->SetDescription(description.c_str());
+  if (SUCCEEDED(result) && !icon.empty())
+    result = shellLink->SetIconLocation(icon.c_str(), link.iconIndex);
   if (SUCCEEDED(result)) result = file->Save(path.c_str(), TRUE);
   if (file) file->Release();
   shellLink->Release();
   return FromHresult(result);
 }
 
-bool ShellExecute(const std::string& file, const std::string& parameters, const std::string& directory) {
+bool ShellExecute(const std::string& file, const std::string& parameters,
+                  const std::string& directory) {
   std::wstring wideFile, wideParameters, wideDirectory;
   if (!win32::ToWide(file, &wideFile) || !win32::ToWide(parameters, &wideParameters) ||
       !win32::ToWide(directory, &wideDirectory)) {

@@ -12,7 +12,8 @@ namespace platform {
 std::string ProgramPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
     if (length < buffer.size()) return win32::FromWide(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
@@ -38,7 +39,8 @@ std::string CurrentDirectory() {
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder) {
   const int csidl = folder == SpecialFolder::Programs ? CSIDL_PROGRAMS : CSIDL_DESKTOPDIRECTORY;
   LPITEMIDLIST items = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &items)) || items == nullptr) return std::nullopt;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &items)) || items == nullptr)
+    return std::nullopt;
   wchar_t buffer[MAX_PATH];
   const bool ok = SHGetPathFromIDListW(items, buffer);
   CoTaskMemFree(items);
@@ -72,13 +74,20 @@ DriveType GetDriveType(const std::string& root) {
   const std::wstring wide = RootOf(root);
   if (wide.empty()) return DriveType::NoRootDir;
   switch (GetDriveTypeW(wide.c_str())) {
-    case DRIVE_NO_ROOT_DIR: return DriveType::NoRootDir;
-    case DRIVE_REMOVABLE: return DriveType::Removable;
-    case DRIVE_FIXED: return DriveType::Fixed;
-    case DRIVE_REMOTE: return DriveType::Remote;
-    case DRIVE_CDROM: return DriveType::CdRom;
-    case DRIVE_RAMDISK: return DriveType::RamDisk;
-    default: return DriveType::Unknown;
+    case DRIVE_NO_ROOT_DIR:
+      return DriveType::NoRootDir;
+    case DRIVE_REMOVABLE:
+      return DriveType::Removable;
+    case DRIVE_FIXED:
+      return DriveType::Fixed;
+    case DRIVE_REMOTE:
+      return DriveType::Remote;
+    case DRIVE_CDROM:
+      return DriveType::CdRom;
+    case DRIVE_RAMDISK:
+      return DriveType::RamDisk;
+    default:
+      return DriveType::Unknown;
   }
 }
 
@@ -86,7 +95,8 @@ std::optional<std::string> GetVolumeLabel(const std::string& root) {
   const std::wstring wide = RootOf(root);
   if (wide.empty()) return std::nullopt;
   wchar_t label[MAX_PATH + 1];
-  if (!GetVolumeInformationW(wide.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)) {
+  if (!GetVolumeInformationW(wide.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr,
+                             0)) {
     return std::nullopt;
   }
   return win32::FromWide(label, wcslen(label));
@@ -111,6 +121,8 @@ std::string WindowsToHostPath(const std::string& windowsPath) {
   return host.empty() ? "/" : host;
 }
 
-CodePages SystemCodePages() { return CodePages{GetACP(), GetOEMCP()}; }
+CodePages SystemCodePages() {
+  return CodePages{GetACP(), GetOEMCP()};
+}
 
 }  // namespace platform

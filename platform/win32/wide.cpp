@@ -25,27 +25,36 @@ bool ToWidePath(const std::string& path, std::wstring* wide) {
 
 FsError FromWin32Error(DWORD error) {
   switch (error) {
-    case ERROR_SUCCESS: return FsError::None;
-    case ERROR_FILE_NOT_FOUND: return FsError::NotFound;
+    case ERROR_SUCCESS:
+      return FsError::None;
+    case ERROR_FILE_NOT_FOUND:
+      return FsError::NotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_NOT_READY: return FsError::PathNotFound;
+    case ERROR_NOT_READY:
+      return FsError::PathNotFound;
     case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS: return FsError::AlreadyExists;
+    case ERROR_FILE_EXISTS:
+      return FsError::AlreadyExists;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE: return FsError::InUse;
+    case ERROR_USER_MAPPED_FILE:
+      return FsError::InUse;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return FsError::AccessDenied;
-    case ERROR_DIR_NOT_EMPTY: return FsError::NotEmpty;
+    case ERROR_WRITE_PROTECT:
+      return FsError::AccessDenied;
+    case ERROR_DIR_NOT_EMPTY:
+      return FsError::NotEmpty;
     case ERROR_INVALID_NAME:
     case ERROR_DIRECTORY:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_BAD_PATHNAME:
-    case ERROR_NO_UNICODE_TRANSLATION: return FsError::Invalid;
-    default: return FsError::Other;
+    case ERROR_NO_UNICODE_TRANSLATION:
+      return FsError::Invalid;
+    default:
+      return FsError::Other;
   }
 }
 

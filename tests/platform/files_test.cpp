@@ -36,7 +36,8 @@ TEST(Files, ReadOnlyFileResistsDeletionUntilTheAttributeIsCleared) {
   ScratchFolder dir;
   const std::string file = dir / "locked.dat";
   WriteBytes(file, "keep");
-  ASSERT_EQ(platform::SetAttributes(file, platform::kAttrReadOnly | platform::kAttrArchive), FsError::None);
+  ASSERT_EQ(platform::SetAttributes(file, platform::kAttrReadOnly | platform::kAttrArchive),
+            FsError::None);
   EXPECT_EQ(*platform::GetAttributes(file) & platform::kAttrReadOnly, platform::kAttrReadOnly);
 
   EXPECT_EQ(platform::DeleteFile(file), FsError::AccessDenied);
@@ -58,15 +59,18 @@ TEST(Files, AttributesRoundTrip) {
   const std::string file = dir / "a.bin";
   WriteBytes(file, "x");
   EXPECT_EQ(*platform::GetAttributes(file) & platform::kAttrDirectory, 0u);
-  EXPECT_EQ(*platform::GetAttributes(dir.Path()) & platform::kAttrDirectory, platform::kAttrDirectory);
+  EXPECT_EQ(*platform::GetAttributes(dir.Path()) & platform::kAttrDirectory,
+            platform::kAttrDirectory);
   const uint32_t cases[] = {
       platform::kAttrHidden | platform::kAttrArchive,
       platform::kAttrSystem,
-      platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive,
+      platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
+          platform::kAttrArchive,
       platform::kAttrArchive,
   };
   // Wine reports the archive attribute on every file, so only the others are compared.
-  constexpr uint32_t kCompared = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
+  constexpr uint32_t kCompared =
+      platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
   for (uint32_t attributes : cases) {
     SCOPED_TRACE(attributes);
     ASSERT_EQ(platform::SetAttributes(file, attributes), FsError::None);
@@ -80,13 +84,18 @@ TEST(Files, LastWriteTimeRoundTripsAsDosTimeInLocalTime) {
   ScratchFolder dir;
   const std::string file = dir / "dated.txt";
   WriteBytes(file, "x");
-  struct Case { const char* what; uint32_t dos; };
+  struct Case {
+    const char* what;
+    uint32_t dos;
+  };
   const Case cases[] = {
-      {"first DOS second", 0x00210000},                   // 1980-01-01 00:00:00
+      {"first DOS second", 0x00210000},  // 1980-01-01 00:00:00
       {"leap day", (44u << 25) | (2u << 21) | (29u << 16) | (13u << 11) | (7u << 5) | 21u},
       {"summer", (26u << 25) | (7u << 21) | (15u << 16) | (12u << 11) | (30u << 5) | 0u},
-      {"winter, last second of a minute", (19u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u},
-      {"last DOS second", (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u},
+      {"winter, last second of a minute",
+       (19u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u},
+      {"last DOS second",
+       (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,7 +119,10 @@ TEST(Files, LastWriteTimeRoundTripsAsDosTimeInLocalTime) {
 }
 
 TEST(DosTime, InvalidValuesAndClamping) {
-  struct Case { const char* what; uint32_t dos; };
+  struct Case {
+    const char* what;
+    uint32_t dos;
+  };
   const Case invalid[] = {
       {"month 0", (20u << 25) | (0u << 21) | (1u << 16)},
       {"month 13", (20u << 25) | (13u << 21) | (1u << 16)},
@@ -175,7 +187,10 @@ TEST(Files, CopyReplacesOnlyWhenAsked) {
 
 TEST(Files, MissingThingsGiveClearErrors) {
   ScratchFolder dir;
-  struct Case { std::string path; FsError expected; };
+  struct Case {
+    std::string path;
+    FsError expected;
+  };
   const Case cases[] = {
       {dir / "missing.txt", FsError::NotFound},
       {dir / "no-folder\\missing.txt", FsError::PathNotFound},
@@ -190,7 +205,8 @@ TEST(Files, MissingThingsGiveClearErrors) {
     EXPECT_EQ(platform::GetLastWriteTime(c.path), std::nullopt);
   }
   FsError error = FsError::None;
-  EXPECT_EQ(platform::File::Open(dir / "no-folder\\new.txt", platform::File::Mode::Create, &error), nullptr);
+  EXPECT_EQ(platform::File::Open(dir / "no-folder\\new.txt", platform::File::Mode::Create, &error),
+            nullptr);
   EXPECT_EQ(error, FsError::PathNotFound);
   // A folder where a file is expected.
   EXPECT_EQ(platform::DeleteFile(dir.Path()), FsError::AccessDenied);
@@ -211,9 +227,9 @@ TEST(Files, NamesBeyondAsciiAndNamesWindowsRefuses) {
   const auto entries = platform::ListDirectory(dir.Path());
   ASSERT_TRUE(entries.has_value());
   for (const std::string& name : names) {
-    EXPECT_TRUE(std::any_of(entries->begin(), entries->end(),
-                            [&](const platform::DirEntry& e) { return e.name == name; }))
-        << name;
+    EXPECT_TRUE(std::any_of(entries->begin(), entries->end(), [&](const platform::DirEntry& e) {
+      return e.name == name;
+    })) << name;
   }
   const std::string refused[] = {dir / "what?.txt", dir / "star*.txt", dir / "pipe|.txt",
                                  dir / "bad \xFF\xFE utf-8.txt", dir / "quote\".txt"};

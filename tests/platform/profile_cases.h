@@ -21,20 +21,24 @@ inline std::vector<ProfileCase> ProfileCases() {
   return {
       {"plain", "[Main]\r\nAutoRun=1\r\n", "Main", "AutoRun", "0", "1"},
       {"names without regard to case", "[main]\r\nautorun=1\r\n", "MAIN", "AUTORUN", "0", "1"},
-      {"blanks around name and value", "  [ Main ]  \r\n  AutoRun  =  yes  \r\n", "Main", "AutoRun", "", "yes"},
-      {"one pair of quotes removed", "[Setup]\r\nParams=\"-q -x\"\r\n", "Setup", "Params", "", "-q -x"},
+      {"blanks around name and value", "  [ Main ]  \r\n  AutoRun  =  yes  \r\n", "Main", "AutoRun",
+       "", "yes"},
+      {"one pair of quotes removed", "[Setup]\r\nParams=\"-q -x\"\r\n", "Setup", "Params", "",
+       "-q -x"},
       {"lone quote kept", "[Setup]\r\nParams=\"-q\r\n", "Setup", "Params", "", "\"-q"},
       {"missing key gives the default", "[Main]\r\nOther=1\r\n", "Main", "AutoRun", "dflt", "dflt"},
       {"default loses trailing blanks", "[Main]\r\n", "Main", "AutoRun", "dflt  ", "dflt"},
       {"missing section", "[Links]\r\nAutoRun=1\r\n", "Main", "AutoRun", "0", "0"},
       {"empty value", "[Main]\r\nInstallDir=\r\n", "Main", "InstallDir", "dflt", ""},
       {"first of two keys", "[Main]\r\nA=1\r\nA=2\r\n", "Main", "A", "", "1"},
-      {"key of another section", "[Links]\r\nA=1\r\n[Main]\r\nB=2\r\n", "Main", "A", "none", "none"},
+      {"key of another section", "[Links]\r\nA=1\r\n[Main]\r\nB=2\r\n", "Main", "A", "none",
+       "none"},
       {"lines before any section", "A=1\r\n[Main]\r\n", "Main", "A", "none", "none"},
       {"value holds an equals sign", "[Main]\r\nA=b=c\r\n", "Main", "A", "", "b=c"},
       {"LF line ends", "[ExcludeDir]\n1=DELPHI7\n3=VC6\n", "ExcludeDir", "3", "", "VC6"},
       {"no line end at the end", "[ExcludeDir]\n1=DELPHI7", "ExcludeDir", "1", "", "DELPHI7"},
-      {"value cut to 2047 characters", "[Main]\r\nA=" + longValue + "\r\n", "Main", "A", "", longValue.substr(0, 2047)},
+      {"value cut to 2047 characters", "[Main]\r\nA=" + longValue + "\r\n", "Main", "A", "",
+       longValue.substr(0, 2047)},
   };
 }
 

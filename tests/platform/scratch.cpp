@@ -22,13 +22,16 @@ ScratchFolder::ScratchFolder() {
   EXPECT_EQ(error, platform::FsError::None) << platform::DescribeFsError(error);
 }
 
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+ScratchFolder::~ScratchFolder() {
+  RemoveTree(path_);
+}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   platform::FsError error = platform::FsError::None;
   auto file = platform::File::Open(path, platform::File::Mode::Create, &error);
   ASSERT_NE(file, nullptr) << path << ": " << platform::DescribeFsError(error);
-  ASSERT_EQ(file->Write(bytes.data(), static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()));
+  ASSERT_EQ(file->Write(bytes.data(), static_cast<int64_t>(bytes.size())),
+            static_cast<int64_t>(bytes.size()));
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -38,7 +41,8 @@ std::string ReadBytes(const std::string& path) {
     return {};
   }
   std::string bytes(static_cast<size_t>(file->Size()), '\0');
-  EXPECT_EQ(file->Read(bytes.data(), static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(file->Read(bytes.data(), static_cast<int64_t>(bytes.size())),
+            static_cast<int64_t>(bytes.size()));
   return bytes;
 }
 

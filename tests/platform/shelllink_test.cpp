@@ -61,7 +61,11 @@ TEST(ShellLink, DamagedFilesAreRefused) {
     EXPECT_EQ(platform::shelllink::Parse(std::vector<uint8_t>(good.begin(), good.begin() + length)),
               std::nullopt);
   }
-  struct Case { const char* what; size_t offset; uint8_t value; };
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint8_t value;
+  };
   const Case corruptions[] = {
       {"header size", 0, 0x4D},
       {"class id", 4, 0x02},
@@ -88,37 +92,70 @@ namespace {
 // A little-endian byte builder for hand-made shell link files.
 struct Bytes {
   std::vector<uint8_t> data;
-  Bytes& U8(uint32_t v) { data.push_back(static_cast<uint8_t>(v)); return *this; }
+  Bytes& U8(uint32_t v) {
+    data.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
   Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
   Bytes& U32(uint32_t v) { return U16(v).U16(v >> 16); }
-  Bytes& Ascii(const std::string& s) { for (char c : s) U8(static_cast<uint8_t>(c)); return U8(0); }
-  Bytes& Utf16(const std::string& s) { for (char16_t c : platform::Utf8ToUtf16(s)) U16(c); return U16(0); }
-  Bytes& Append(const Bytes& other) { data.insert(data.end(), other.data.begin(), other.data.end()); return *this; }
-  Bytes& Zeros(size_t n) { data.insert(data.end(), n, 0); return *this; }
+  Bytes& Ascii(const std::string& s) {
+    for (char c : s) U8(static_cast<uint8_t>(c));
+    return U8(0);
+  }
+  Bytes& Utf16(const std::string& s) {
+    for (char16_t c : platform::Utf8ToUtf16(s)) U16(c);
+    return U16(0);
+  }
+  Bytes& Append(const Bytes& other) {
+    data.insert(data.end(), other.data.begin(), other.data.end());
+    return *this;
+  }
+  Bytes& Zeros(size_t n) {
+    data.insert(data.end(), n, 0);
+    return *this;
+  }
 };
 
 // A shortcut as the shell writes one for C:\Задачник\Задачник.exe: the names in Unicode only
 // in the item list, the LinkInfo path in the ANSI code page of a Western system ("?").
 std::vector<uint8_t> ShellStyleLink() {
   Bytes root;  // "My Computer"
-  root.U16(0x14).U8(0x1F).U8(0x50).U32(0x20D04FE0).U16(0x3AEA).U16(0x1069)
-      .U8(0xA2).U8(0xD8).U8(0x08).U8(0x00).U8(0x2B).U8(0x30).U8(0x30).U8(0x9D);
+  root.U16(0x14)
+      .U8(0x1F)
+      .U8(0x50)
+      .U32(0x20D04FE0)
+      .U16(0x3AEA)
+      .U16(0x1069)
+      .U8(0xA2)
+      .U8(0xD8)
+      .U8(0x08)
+      .U8(0x00)
+      .U8(0x2B)
+      .U8(0x30)
+      .U8(0x30)
+      .U8(0x9D);
   Bytes drive;  // type 0x2F, "C:\" padded to 25 bytes
   drive.U16(25).U8(0x2F).Ascii("C:\\").Zeros(25 - 2 - 1 - 4);
-  const auto fileEntry = [](uint32_t type, const std::string& shortName, const std::string& longName) {
+  const auto fileEntry = [](uint32_t type, const std::string& shortName,
+                            const std::string& longName) {
     Bytes body;
-    body.U8(type).U8(0)        // type, unknown
-        .U32(0)                // file size
-        .U32(0x5A8C734B)       // DOS date-time
+    body.U8(type)
+        .U8(0)                            // type, unknown
+        .U32(0)                           // file size
+        .U32(0x5A8C734B)                  // DOS date-time
         .U16(type == 0x31 ? 0x10 : 0x20)  // attributes
         .Ascii(shortName);
     if (body.data.size() % 2) body.U8(0);  // the extension block starts at an even offset
     const size_t extensionOffset = 2 + body.data.size();
     Bytes extension;
-    extension.U16(0).U16(3).U32(0xBEEF0004)  // size (patched), version 3, signature
-        .U32(0x5A8C734B).U32(0x5A8C734B)     // creation and access date-times
-        .U16(0x14)                           // identifier, so the name is at 0x12
-        .Utf16(longName).U16(static_cast<uint32_t>(extensionOffset));
+    extension.U16(0)
+        .U16(3)
+        .U32(0xBEEF0004)  // size (patched), version 3, signature
+        .U32(0x5A8C734B)
+        .U32(0x5A8C734B)  // creation and access date-times
+        .U16(0x14)        // identifier, so the name is at 0x12
+        .Utf16(longName)
+        .U16(static_cast<uint32_t>(extensionOffset));
     extension.data[0] = static_cast<uint8_t>(extension.data.size());
     body.Append(extension);
     Bytes item;
@@ -126,26 +163,50 @@ std::vector<uint8_t> ShellStyleLink() {
     return item;
   };
   Bytes idList;
-  idList.Append(root).Append(drive).Append(fileEntry(0x31, "3A0A~1", "Задачник"))
-      .Append(fileEntry(0x32, "3A0A~1.EXE", "Задачник.exe")).U16(0);  // TerminalID
+  idList.Append(root)
+      .Append(drive)
+      .Append(fileEntry(0x31, "3A0A~1", "Задачник"))
+      .Append(fileEntry(0x32, "3A0A~1.EXE", "Задачник.exe"))
+      .U16(0);  // TerminalID
 
   Bytes info;  // LinkInfo, header 0x1C: no Unicode paths
   const std::string ansiPath = "C:\\????????\\????????.exe";
   const uint32_t volumeSize = 0x11;
   info.U32(0x1C + volumeSize + static_cast<uint32_t>(ansiPath.size()) + 1 + 1)
-      .U32(0x1C).U32(1).U32(0x1C).U32(0x1C + volumeSize).U32(0)
+      .U32(0x1C)
+      .U32(1)
+      .U32(0x1C)
+      .U32(0x1C + volumeSize)
+      .U32(0)
       .U32(0x1C + volumeSize + static_cast<uint32_t>(ansiPath.size()) + 1)
-      .U32(volumeSize).U32(3).U32(0).U32(0x10).U8(0)  // VolumeID: fixed drive, empty label
-      .Ascii(ansiPath).Ascii("");                     // LocalBasePath, CommonPathSuffix
+      .U32(volumeSize)
+      .U32(3)
+      .U32(0)
+      .U32(0x10)
+      .U8(0)  // VolumeID: fixed drive, empty label
+      .Ascii(ansiPath)
+      .Ascii("");  // LocalBasePath, CommonPathSuffix
 
   Bytes file;
-  file.U32(0x4C).U32(0x00021401).U16(0).U16(0).U8(0xC0).Zeros(6).U8(0x46)  // size, class id
+  file.U32(0x4C)
+      .U32(0x00021401)
+      .U16(0)
+      .U16(0)
+      .U8(0xC0)
+      .Zeros(6)
+      .U8(0x46)                        // size, class id
       .U32(0x01 | 0x02 | 0x20 | 0x80)  // HasLinkTargetIDList, HasLinkInfo, HasArguments, IsUnicode
-      .Zeros(4 + 24 + 4 + 4).U32(1).Zeros(2 + 10)  // attributes, times, size, icon, show, hot key
-      .U16(static_cast<uint32_t>(idList.data.size())).Append(idList)
+      .Zeros(4 + 24 + 4 + 4)
+      .U32(1)
+      .Zeros(2 + 10)  // attributes, times, size, icon, show, hot key
+      .U16(static_cast<uint32_t>(idList.data.size()))
+      .Append(idList)
       .Append(info)
-      .U16(3).U16('/').U16('q').U16(0)  // arguments "/q" counted with its NUL, as Wine writes
-      .U32(0);                          // TerminalBlock
+      .U16(3)
+      .U16('/')
+      .U16('q')
+      .U16(0)   // arguments "/q" counted with its NUL, as Wine writes
+      .U32(0);  // TerminalBlock
   return file.data;
 }
 

@@ -27,7 +27,10 @@ TEST_F(System, FoldersStartUpAsksFor) {
   EXPECT_TRUE(platform::AnsiSameText(platform::SystemDirectory(), "C:\\windows\\system32"));
   EXPECT_TRUE(platform::DirectoryExists(platform::SystemDirectory()));
 
-  const struct { platform::SpecialFolder folder; const char* ending; } folders[] = {
+  const struct {
+    platform::SpecialFolder folder;
+    const char* ending;
+  } folders[] = {
       {platform::SpecialFolder::Programs, "\\Start Menu\\Programs"},
       {platform::SpecialFolder::Desktop, "\\Desktop"},
   };
@@ -35,7 +38,8 @@ TEST_F(System, FoldersStartUpAsksFor) {
     SCOPED_TRACE(f.ending);
     const auto path = platform::GetSpecialFolder(f.folder);
     ASSERT_TRUE(path.has_value());
-    EXPECT_TRUE(platform::AnsiSameText(winpath::FolderOf(*path).substr(0, 9), "C:\\users\\")) << *path;
+    EXPECT_TRUE(platform::AnsiSameText(winpath::FolderOf(*path).substr(0, 9), "C:\\users\\"))
+        << *path;
     EXPECT_TRUE(path->ends_with(f.ending)) << *path;
     EXPECT_TRUE(platform::DirectoryExists(*path)) << *path;
   }
@@ -55,13 +59,18 @@ TEST_F(System, ProgramFilesFromTheRegistry) {
     EXPECT_TRUE(platform::AnsiSameText(*value, "C:\\Program Files")) << *value;
     EXPECT_TRUE(platform::DirectoryExists(*value));
   }
-  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "NoSuchValue"),
+  EXPECT_EQ(
+      platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "NoSuchValue"),
+      std::nullopt);
+  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\No\\Such\\Key", "ProgramFilesDir"),
             std::nullopt);
-  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\No\\Such\\Key", "ProgramFilesDir"), std::nullopt);
 }
 
 TEST_F(System, ClassesRootWritesReadBack) {
-  const struct { const char* key; const char* value; } writes[] = {
+  const struct {
+    const char* key;
+    const char* value;
+  } writes[] = {
       {".lm4test", "lm4test"},
       {"lm4test", "Задачник LM4"},
       {"lm4test\\DefaultIcon", "C:\\Program Files\\LM4\\lm4.exe,0"},
@@ -71,7 +80,8 @@ TEST_F(System, ClassesRootWritesReadBack) {
     SCOPED_TRACE(w.key);
     ASSERT_TRUE(platform::RegWriteClassesRootDefault(w.key, w.value));
     EXPECT_EQ(platform::RegReadClassesRoot(w.key, ""), w.value);
-    EXPECT_EQ(platform::RegReadLocalMachine(std::string("SOFTWARE\\Classes\\") + w.key, ""), w.value);
+    EXPECT_EQ(platform::RegReadLocalMachine(std::string("SOFTWARE\\Classes\\") + w.key, ""),
+              w.value);
   }
   // Parents made on the way exist; an existing value is overwritten.
   ASSERT_TRUE(platform::RegWriteClassesRootDefault("lm4test\\Shell", "Open"));
@@ -107,7 +117,8 @@ TEST_F(System, DriveRoots) {
   EXPECT_EQ(platform::GetDriveType(missingRoot), DriveType::NoRootDir);
   EXPECT_EQ(platform::GetVolumeLabel(missingRoot), std::nullopt);
   EXPECT_FALSE(platform::DirectoryExists(missingRoot));
-  EXPECT_EQ(platform::ForceDirectories(missingRoot + "\\Program Files\\LM4"), FsError::PathNotFound);
+  EXPECT_EQ(platform::ForceDirectories(missingRoot + "\\Program Files\\LM4"),
+            FsError::PathNotFound);
   for (const char* bad : {"", "C", "CC:", "C:\\x", "1:"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(platform::GetDriveType(bad), DriveType::NoRootDir);

@@ -20,7 +20,12 @@ TEST(CodePage, EveryByteOfWindows1251RoundTripsThroughUtf8) {
 }
 
 TEST(CodePage, KnownCharacters) {
-  struct Case { const char* what; std::string (*convert)(std::string_view); std::string bytes; const char* utf8; };
+  struct Case {
+    const char* what;
+    std::string (*convert)(std::string_view);
+    std::string bytes;
+    const char* utf8;
+  };
   const Case cases[] = {
       {"1251 letters", platform::Cp1251ToUtf8, "\xC0\xDF\xE0\xFF\xA8\xB8", "АЯаяЁё"},
       {"1251 signs", platform::Cp1251ToUtf8, "\x88\xB9\x96\xAB\xBB", "€№–«»"},
@@ -47,7 +52,11 @@ TEST(CodePage, CharactersWindows1251LacksBecomeQuestionMarks) {
 }
 
 TEST(Utf, InvalidSequencesBecomeReplacementCharacters) {
-  struct Case { const char* what; std::string utf8; std::u16string utf16; };
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::u16string utf16;
+  };
   const Case cases[] = {
       {"valid mix", "aЖ€😀", u"aЖ€😀"},
       {"stray continuation byte", "a\x80z", u"a\uFFFDz"},
@@ -68,7 +77,12 @@ TEST(Utf, InvalidSequencesBecomeReplacementCharacters) {
 }
 
 TEST(LetterCase, AsciiAndAnsiUpperCasing) {
-  struct Case { const char* text; const char* ascii; const char* ansi; const char* lower; };
+  struct Case {
+    const char* text;
+    const char* ascii;
+    const char* ansi;
+    const char* lower;
+  };
   const Case cases[] = {
       {"readme.txt", "README.TXT", "README.TXT", "readme.txt"},
       {"ёлка", "ёлка", "ЁЛКА", "ёлка"},

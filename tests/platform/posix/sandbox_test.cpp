@@ -1,8 +1,9 @@
 // What only the POSIX backend has: the sandbox behind drive C:, extra drives for tests, the
 // "in use" seam, the registry file that tests read, and starting a program from the sandbox.
-#include <unistd.h>
+#include "platform/posix/sandbox.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/posix/sandbox.h"
 #include "tests/platform/scratch.h"
 
 namespace {
@@ -33,7 +33,10 @@ TEST(Sandbox, PathsNeverLeaveTheirDrive) {
   platform_test::PrepareTestDrive();
   const std::string root = platform::WindowsToHostPath("C:");
   ASSERT_FALSE(root.empty());
-  const struct { const char* windows; const char* host; } cases[] = {
+  const struct {
+    const char* windows;
+    const char* host;
+  } cases[] = {
       {"C:\\..\\..\\etc\\passwd", "/etc/passwd"},
       {"C:\\a\\..\\..\\..\\b", "/b"},
       {"C:/x/./y", "/x/y"},
@@ -43,7 +46,7 @@ TEST(Sandbox, PathsNeverLeaveTheirDrive) {
     SCOPED_TRACE(c.windows);
     EXPECT_EQ(platform::WindowsToHostPath(c.windows), root + c.host);
   }
-  EXPECT_EQ(platform::WindowsToHostPath("Q:\\x"), "");            // no such drive
+  EXPECT_EQ(platform::WindowsToHostPath("Q:\\x"), "");              // no such drive
   EXPECT_EQ(platform::WindowsToHostPath("\\\\server\\share"), "");  // no network
   EXPECT_EQ(platform::HostToWindowsPath(root + "/Program Files"), "C:\\Program Files");
   EXPECT_EQ(platform::HostToWindowsPath(root), "C:");
@@ -57,34 +60,42 @@ TEST(Sandbox, FreshSandboxHasWindowsFoldersAndRegistry) {
   platform::SetSandboxRoot(host.string());
   EXPECT_TRUE(std::filesystem::is_directory(host / "Program Files"));
   EXPECT_TRUE(std::filesystem::is_directory(host / "windows" / "system32"));
-  EXPECT_TRUE(platform::DirectoryExists(*platform::GetSpecialFolder(platform::SpecialFolder::Programs)));
-  EXPECT_TRUE(platform::DirectoryExists(*platform::GetSpecialFolder(platform::SpecialFolder::Desktop)));
+  EXPECT_TRUE(
+      platform::DirectoryExists(*platform::GetSpecialFolder(platform::SpecialFolder::Programs)));
+  EXPECT_TRUE(
+      platform::DirectoryExists(*platform::GetSpecialFolder(platform::SpecialFolder::Desktop)));
   EXPECT_EQ(platform::posix::RegistryFile(), (host / "windows" / "registry.reg").string());
-  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"),
+  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                          "ProgramFilesDir"),
             "C:\\Program Files");
 
   // What the registry file says wins, even for a folder that is not there.
-  std::ofstream(platform::posix::RegistryFile()) << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-                                                    "\"ProgramFilesDir\"=\"D:\\\\Programs\"\n";
-  EXPECT_EQ(platform::RegReadLocalMachine("software\\microsoft\\windows\\currentversion", "programfilesdir"),
+  std::ofstream(platform::posix::RegistryFile())
+      << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
+         "\"ProgramFilesDir\"=\"D:\\\\Programs\"\n";
+  EXPECT_EQ(platform::RegReadLocalMachine("software\\microsoft\\windows\\currentversion",
+                                          "programfilesdir"),
             "D:\\Programs");
 
   platform::SetSandboxRoot("");
   EXPECT_FALSE(platform::DirectoryExists("C:"));
   EXPECT_EQ(platform::GetSpecialFolder(platform::SpecialFolder::Programs), std::nullopt);
-  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"),
+  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                          "ProgramFilesDir"),
             std::nullopt);
   EXPECT_FALSE(platform::RegWriteClassesRootDefault(".x", "x"));
   EXPECT_EQ(platform::ForceDirectories("C:\\Program Files\\LM4"), FsError::PathNotFound);
 
   std::filesystem::remove_all(host);
   platform::SetSandboxRoot(
-      (std::filesystem::temp_directory_path() / ("platform-tests-" + std::to_string(getpid()))).string());
+      (std::filesystem::temp_directory_path() / ("platform-tests-" + std::to_string(getpid())))
+          .string());
 }
 
 TEST(Sandbox, RegistryFileIsPlainTextTestsCanRead) {
   platform_test::PrepareTestDrive();
-  ASSERT_TRUE(platform::RegWriteClassesRootDefault("lm4file\\Shell\\Open\\command", "\"C:\\LM4\\lm4.exe\" \"%1\""));
+  ASSERT_TRUE(platform::RegWriteClassesRootDefault("lm4file\\Shell\\Open\\command",
+                                                   "\"C:\\LM4\\lm4.exe\" \"%1\""));
   ASSERT_TRUE(platform::RegWriteClassesRootDefault("lm4file", "Задачник\r\nв две строки"));
   const std::string text = HostFile(platform::posix::RegistryFile());
   EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\lm4file\\Shell\\Open\\command]\n"
@@ -92,7 +103,8 @@ TEST(Sandbox, RegistryFileIsPlainTextTestsCanRead) {
             std::string::npos)
       << text;
   EXPECT_EQ(platform::RegReadClassesRoot("lm4file", ""), "Задачник\r\nв две строки");
-  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"),
+  EXPECT_EQ(platform::RegReadLocalMachine("SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                          "ProgramFilesDir"),
             "C:\\Program Files");
 }
 
@@ -105,7 +117,8 @@ TEST(Sandbox, ExtraDriveWithTypeAndLabel) {
   EXPECT_EQ(platform::DriveLetters().front(), 'A');
   WriteBytes("A:\\backup.zip", "PK");
   EXPECT_EQ(ReadBytes(dir / "backup.zip"), "PK");
-  EXPECT_EQ(platform::HostToWindowsPath(host + "/backup.zip"), "A:\\backup.zip");  // the longest mapping wins
+  EXPECT_EQ(platform::HostToWindowsPath(host + "/backup.zip"),
+            "A:\\backup.zip");  // the longest mapping wins
   platform::posix::MapDrive('A', "");
   EXPECT_EQ(platform::GetDriveType("A:"), DriveType::NoRootDir);
   EXPECT_FALSE(platform::FileExists("A:\\backup.zip"));
@@ -123,7 +136,7 @@ TEST(Sandbox, SimulatedInUseFileRefusesWhatWouldOpenIt) {
   EXPECT_EQ(platform::CopyFile(dir / "new.dll", path, false), FsError::InUse);
   EXPECT_EQ(platform::File::Open(path, platform::File::Mode::Read, &error), nullptr);
   EXPECT_EQ(error, FsError::InUse);
-  EXPECT_TRUE(platform::FileExists(path));  // looking is still allowed
+  EXPECT_TRUE(platform::FileExists(path));                           // looking is still allowed
   platform::posix::SimulateInUse(platform::AnsiUpper(path), false);  // any spelling of it
   EXPECT_EQ(platform::DeleteFile(path), FsError::None);
 }
@@ -139,7 +152,8 @@ TEST(Sandbox, ReadOnlyHoldsEvenForRoot) {
             std::filesystem::perms::none);
   EXPECT_EQ(platform::DeleteFile(path), FsError::AccessDenied);
   EXPECT_EQ(platform::MoveFile(path, dir / "renamed.txt"), FsError::None);  // renaming is allowed
-  EXPECT_EQ(*platform::GetAttributes(dir / "renamed.txt") & platform::kAttrReadOnly, platform::kAttrReadOnly);
+  EXPECT_EQ(*platform::GetAttributes(dir / "renamed.txt") & platform::kAttrReadOnly,
+            platform::kAttrReadOnly);
 }
 
 TEST(Sandbox, CaseOnlyRenameTakesTheNewSpelling) {
@@ -157,7 +171,8 @@ TEST(Sandbox, ShellExecuteStartsAnExecutableFile) {
   const std::string script = dir / "follow-up.sh";
   WriteBytes(script, "#!/bin/sh\necho \"$1|$2\" > started.txt\n");
   EXPECT_FALSE(platform::ShellExecute(script, "", dir.Path()));  // not executable yet
-  std::filesystem::permissions(platform::WindowsToHostPath(script), std::filesystem::perms::owner_exec,
+  std::filesystem::permissions(platform::WindowsToHostPath(script),
+                               std::filesystem::perms::owner_exec,
                                std::filesystem::perm_options::add);
   ASSERT_TRUE(platform::ShellExecute("follow-up.sh", "\"two words\" second", dir.Path()));
   const std::string marker = dir / "started.txt";

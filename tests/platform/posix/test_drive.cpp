@@ -22,6 +22,8 @@ struct HostSandbox {
 
 }  // namespace
 
-void PrepareTestDrive() { static HostSandbox sandbox; }
+void PrepareTestDrive() {
+  static HostSandbox sandbox;
+}
 
 }  // namespace platform_test

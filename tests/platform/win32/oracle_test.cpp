@@ -2,12 +2,11 @@
 // our Shell Link writer loads in the shell's link object with the same target, arguments
 // and working folder; a file held open without sharing is reported as in use; our code-page
 // tables and profile reader agree with the system's; ShellExecute really starts a program.
-#include <windows.h>
+#include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-
-#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -51,9 +50,11 @@ ShellLinkFields LoadWithTheShell(const std::string& linkPath) {
     hr = file->Load(Wide(linkPath).c_str(), STGM_READ);
     EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
     wchar_t buffer[2048];
-    if (SUCCEEDED(link->GetPath(buffer, 2048, nullptr, SLGP_RAWPATH))) fields.target = Narrow(buffer);
+    if (SUCCEEDED(link->GetPath(buffer, 2048, nullptr, SLGP_RAWPATH)))
+      fields.target = Narrow(buffer);
     if (SUCCEEDED(link->GetArguments(buffer, 2048))) fields.arguments = Narrow(buffer);
-    if (SUCCEEDED(link->GetWorkingDirectory(buffer, 2048))) fields.workingDirectory = Narrow(buffer);
+    if (SUCCEEDED(link->GetWorkingDirectory(buffer, 2048)))
+      fields.workingDirectory = Narrow(buffer);
     file->Release();
   }
   link->Release();
@@ -69,7 +70,8 @@ TEST(WindowsOracle, OurShortcutLoadsInTheShellsLinkObject) {
   ASSERT_EQ(platform::CreateDirectory(dir / "Задачник"), FsError::None);
   const platform::ShellLinkData cases[] = {
       {dir / "lm4.exe", "", dir.Path(), "", "", 0},
-      {dir / "lm4.exe", "\"C:\\Program Files\\Задачник\\UNINST\\zidid1o1_0.log\"", dir / "Задачник", "", "", 0},
+      {dir / "lm4.exe", "\"C:\\Program Files\\Задачник\\UNINST\\zidid1o1_0.log\"", dir / "Задачник",
+       "", "", 0},
       {dir / "lm4.exe", "/q \"a b\" Ёлка", "C:\\windows\\system32", "described", "", 0},
   };
   int n = 0;
@@ -89,7 +91,8 @@ TEST(WindowsOracle, FileHeldOpenWithoutSharingIsInUse) {
   ScratchFolder dir;
   const std::string path = dir / "held.dll";
   WriteBytes(path, "locked");
-  HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   FsError error = FsError::None;
   EXPECT_EQ(platform::DeleteFile(path), FsError::InUse);
@@ -103,8 +106,8 @@ TEST(WindowsOracle, FileHeldOpenWithoutSharingIsInUse) {
 
   // Held by a writer: a reader that denies writing is refused, a plain reader is not.
   WriteBytes(path, "written");
-  held = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                     nullptr);
+  held = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(platform::File::Open(path, platform::File::Mode::ReadDenyWrite, &error), nullptr);
   EXPECT_EQ(error, FsError::InUse);
@@ -113,7 +116,10 @@ TEST(WindowsOracle, FileHeldOpenWithoutSharingIsInUse) {
 }
 
 TEST(WindowsOracle, CodePageTablesMatchTheSystems) {
-  const struct { UINT codePage; std::string (*ours)(std::string_view); } tables[] = {
+  const struct {
+    UINT codePage;
+    std::string (*ours)(std::string_view);
+  } tables[] = {
       {1251, platform::Cp1251ToUtf8},
       {866, platform::Cp866ToUtf8},
       {437, platform::Cp437ToUtf8},
@@ -136,8 +142,8 @@ TEST(WindowsOracle, ProfileReaderMatchesTheSystems) {
     SCOPED_TRACE(c.what);
     WriteBytes(file, c.text);
     wchar_t buffer[2048];
-    GetPrivateProfileStringW(Wide(c.section).c_str(), Wide(c.key).c_str(), Wide(c.defaultValue).c_str(), buffer,
-                             2048, Wide(file).c_str());
+    GetPrivateProfileStringW(Wide(c.section).c_str(), Wide(c.key).c_str(),
+                             Wide(c.defaultValue).c_str(), buffer, 2048, Wide(file).c_str());
     EXPECT_EQ(platform::ReadProfileString(file, c.section, c.key, c.defaultValue), Narrow(buffer));
   }
 }
@@ -145,8 +151,8 @@ TEST(WindowsOracle, ProfileReaderMatchesTheSystems) {
 TEST(WindowsOracle, ShellExecuteStartsAProgramWithoutWaiting) {
   ScratchFolder dir;
   const std::string marker = dir / "started.txt";
-  ASSERT_TRUE(platform::ShellExecute(platform::SystemDirectory() + "\\cmd.exe", "/c echo started> started.txt",
-                                     dir.Path()));
+  ASSERT_TRUE(platform::ShellExecute(platform::SystemDirectory() + "\\cmd.exe",
+                                     "/c echo started> started.txt", dir.Path()));
   // The program runs on its own; wait (bounded) for the file it writes.
   for (int i = 0; i < 200 && !platform::FileExists(marker); ++i) Sleep(100);
   EXPECT_TRUE(platform::FileExists(marker));
