@@ -17,8 +17,8 @@ trap 'rm -rf "$sandbox"' EXIT
 
 echo
 echo "== platform-probe, native (drive C: is the sandbox $sandbox)"
-SETUP_SANDBOX=$sandbox build/native/tools/platform-probe
+SETUP_SANDBOX=$sandbox build/native/tools/platform-probe/platform-probe
 
 echo
 echo "== platform-probe.exe under Wine"
-scripts/wine-run.sh build/win32/tools/platform-probe.exe
+scripts/wine-run.sh build/win32/tools/platform-probe/platform-probe.exe
