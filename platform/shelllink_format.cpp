@@ -1,5 +1,6 @@
-// Writer and reader of the Shell Link binary file format, as the published format
-// describes it. A file is, in this order (all integers little-endian):
+// Writer and reader of the Shell Link binary file format, as Microsoft's published
+// [MS-SHLLINK] document describes it (2.1 ShellLinkHeader, 2.2 LinkTargetIDList, 2.3 LinkInfo,
+// 2.4 StringData, 2.5 ExtraData). A file is, in this order (all integers little-endian):
 //
 //   ShellLinkHeader (76 bytes)
 //     0  HeaderSize      4   always 0x4C
