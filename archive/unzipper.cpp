@@ -447,7 +447,9 @@ void TUnZipper::DefaultNextDisk(TUnZipper&, int nextDisk, std::string& fName) {
     if (answer != toolkit::ModalResult::OK) fName.clear();
     toolkit::SetCursor(toolkit::Cursor::HourGlass);
   } else {
-    fName = winpath::ChangeExtension(fName, "." + ThreeDigits(nextDisk));
+    char extension[16];
+    std::snprintf(extension, sizeof extension, ".%3.3d", nextDisk);
+    fName = winpath::ChangeExtension(fName, extension);
   }
 }
 

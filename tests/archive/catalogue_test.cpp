@@ -408,9 +408,11 @@ TEST(CatalogueFixtures, MembersAsTheManifestLists) {
       std::string stored = f[1];
       for (char& ch : stored)
         if (ch == '/') ch = '\\';
-      if (stored.find_first_of("\x80\xFF") == std::string::npos &&
-          std::all_of(stored.begin(), stored.end(), [](char ch) { return (unsigned char)ch < 0x80; }))
+      bool ascii = std::all_of(stored.begin(), stored.end(),
+                               [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+      if (ascii) {
         EXPECT_EQ(m.FullName(), stored);
+      }
       EXPECT_EQ(m.Method, std::stoi(f[2]));
       EXPECT_EQ(m.Flags, std::stoi(f[3], nullptr, 16));
       EXPECT_EQ(m.CompressedSize, std::stoi(f[4]));

@@ -18,6 +18,7 @@ void PutU32(std::string& bytes, size_t at, uint32_t value);
 // One member as the builder writes it: stored data unless `method` says otherwise (the data
 // is then taken as already compressed).
 struct Member {
+  Member(std::string n = {}, std::string d = {}) : name(std::move(n)), data(std::move(d)) {}
   std::string name;
   std::string data;
   uint16_t method = 0;
