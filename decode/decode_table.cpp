@@ -47,7 +47,7 @@ uint32_t Place(const uint8_t* lengths, const uint16_t* sorted, int used, const i
     if (sym < simple) {
       e = uint32_t(len) | (sym >= 256 ? kEntryEnd : kEntryPlain) | uint32_t(sym) << 16;
     } else if (extra[sym - simple] == kNoValue) {
-      e = kEntryInvalidValue;
+      e = kEntryInvalid;
     } else {
       e = uint32_t(extra[sym - simple]) << 8 | uint32_t(base[sym - simple]) << 16;
     }
@@ -55,7 +55,7 @@ uint32_t Place(const uint8_t* lengths, const uint16_t* sorted, int used, const i
     if (len <= root) {
       if (t)
         for (uint32_t j = rev; j < (1u << root); j += 1u << len)
-          t[j] = (e & ~0x1Fu) | uint32_t(len);
+          t[j] = (e & ~0xFFu) | uint32_t(len);
     } else {
       const uint32_t slot = rev & ((1u << root) - 1);
       if (slot != prefix) {
@@ -71,9 +71,9 @@ uint32_t Place(const uint8_t* lengths, const uint16_t* sorted, int used, const i
         prefix = slot;
         subStart = size;
         size += 1u << subBits;
-        if (size > 0xFFFF) return 0;
+        if (size > kMaxTableEntries) return 0;
         if (t) {
-          for (uint32_t j = 0; j < (1u << subBits); ++j) t[subStart + j] = kEntryInvalidValue;
+          for (uint32_t j = 0; j < (1u << subBits); ++j) t[subStart + j] = kEntryInvalid;
           t[slot] = uint32_t(root) | kEntryLink | uint32_t(subBits) << 8 | subStart << 16;
         }
       }
@@ -82,7 +82,7 @@ uint32_t Place(const uint8_t* lengths, const uint16_t* sorted, int used, const i
       if (drop > subBits || index >= (1u << subBits)) return 0;
       if (t)
         for (uint32_t j = index; j < (1u << subBits); j += 1u << drop)
-          t[subStart + j] = (e & ~0x1Fu) | uint32_t(drop);
+          t[subStart + j] = (e & ~0xFFu) | uint32_t(drop);
     }
     --remaining[len];
     ++code;
@@ -153,7 +153,7 @@ int BuildDecodeTable(const uint8_t* lengths, int count, int simple, const uint16
     table.Capacity = size;
   }
   uint32_t* t = table.Entries.get();
-  for (uint32_t j = 0; j < (1u << root); ++j) t[j] = kEntryInvalidValue;
+  for (uint32_t j = 0; j < (1u << root); ++j) t[j] = kEntryInvalid;
   if (total > 0) Place(lengths, sorted, total, cnt, maxLen, root, simple, base, extra, t);
   table.Size = size;
   table.Width = root;

@@ -5,14 +5,16 @@
 // sub-tables of codes longer than `width`. One 32-bit entry per slot:
 //
 //   bits  0-4   code bits: how many input bits this entry's code occupies at its level
-//               (for a link: the first-level width)
-//   bit   5     kEntryPlain    a plain value (deflate literal, implode symbol)
-//   bit   6     kEntryEnd      deflate's end-of-block code (plain code 256)
-//   bit   7     kEntryLink     a link to a sub-table
+//               (for a link: the first-level width); bits 5-7 are zero, so the low byte
+//               is the bit count a decoder consumes
 //   bits  8-12  extra bits that follow the code (value entries), or the sub-table's
 //               index width (links)
-//   bit  13     kEntryInvalid  no code or no value for this bit pattern
-//   bits 16-31  the plain value, the base value, or the sub-table's start index
+//   bit  13     kEntryEnd      deflate's end-of-block code (plain code 256)
+//   bit  14     kEntryLink     a link to a sub-table
+//   bit  15     kEntryInvalid  no code or no value for this bit pattern
+//   bits 16-30  the plain value, the base value, or the sub-table's start index
+//   bit  31     kEntryPlain    a plain value (deflate literal, implode symbol): the entry
+//               is negative as a signed number
 //
 // A lookup reads entry = t[bits & mask(width)]; a link continues with
 // t[start + ((bits >> width) & mask(sub width))], whose code bits count after the first
@@ -24,11 +26,12 @@
 
 namespace decode {
 
-constexpr uint32_t kEntryPlain = 1u << 5;
-constexpr uint32_t kEntryEnd = 1u << 6;
-constexpr uint32_t kEntryLink = 1u << 7;
-constexpr uint32_t kEntryInvalid = 1u << 13;
-constexpr uint32_t kEntryInvalidValue = kEntryInvalid;  // consumes no bits
+constexpr uint32_t kEntryEnd = 1u << 13;
+constexpr uint32_t kEntryLink = 1u << 14;
+constexpr uint32_t kEntryInvalid = 1u << 15;
+constexpr uint32_t kEntryPlain = 1u << 31;
+// Entries hold at most this many (values and sub-table starts have 15 bits).
+constexpr uint32_t kMaxTableEntries = 0x7FFF;
 
 // Extra-bit count that marks a value as missing in the tables given to the builder.
 constexpr uint8_t kNoValue = 0xFF;
@@ -37,7 +40,7 @@ constexpr int kMaxCodeBits = 16;
 
 constexpr int EntryBits(uint32_t e) { return int(e & 0x1F); }
 constexpr int EntryExtra(uint32_t e) { return int((e >> 8) & 0x1F); }
-constexpr uint32_t EntryValue(uint32_t e) { return e >> 16; }
+constexpr uint32_t EntryValue(uint32_t e) { return (e >> 16) & 0x7FFF; }
 
 // Storage of one code's tables, kept and reused by the decoder between builds.
 struct DecodeTable {

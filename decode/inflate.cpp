@@ -43,7 +43,7 @@ constexpr int kFastInMargin = 8;
 
 // Lookup widths: literal/length codes and distance codes (fixed and dynamic blocks alike),
 // and the code-length code of a dynamic header.
-constexpr int kLitLenWidth = 10;
+constexpr int kLitLenWidth = 11;
 constexpr int kDistWidth = 8;
 constexpr int kCodeLenWidth = 7;
 
@@ -264,6 +264,11 @@ class Inflater {
     return end;
   }
 
+  // The bit count of the fast loop lives in the low byte of `bc`; the bytes above it may
+  // hold garbage, because a whole entry is subtracted (its low byte is the code's bit count,
+  // see decode_table.h) and only the low byte is ever read.
+  static int Bits(uint32_t bc) { return int(bc & 0xFF); }
+
   int FastLoop(const DecodeTable& lit, const DecodeTable& dist) {
     const uint8_t* in = s_.InBuffer + s_.InPos;
     const uint8_t* const inStart = in;
@@ -277,59 +282,57 @@ class Inflater {
     const int litWidth = lit.Width;
     const int distWidth = dist.Width;
     uint64_t bb = r_.bits;
-    int bc = r_.count;
+    uint32_t bc = uint32_t(r_.count);
     uint8_t* out = out_;
     int status = kStatusMore;
 
-    // Refill: whole bytes up to at least 56 bits. The bits above bc then hold the next input
-    // bytes, so after consuming at most 48 bits at least 16 valid bits remain in bb: the
-    // entry of the next literal/length code is looked up right away, ahead of the refill.
+    // Refill: whole bytes up to at least 56 bits. The bits above the count then hold the next
+    // input bytes, so after consuming at most 48 bits at least 16 valid bits remain in bb:
+    // the entry of the next literal/length code is looked up right away, ahead of the refill.
     auto refill = [&] {
-      bb |= Load64(in) << bc;
-      in += (63 - bc) >> 3;
+      bb |= Load64(in) << (bc & 63);
+      in += (~bc >> 3) & 7;  // (63 - count) / 8 whole bytes
       bc |= 56;
+    };
+    // Consumes the code bits of entry e (its low byte).
+    auto consume = [&](uint32_t e) {
+      bb >>= (e & 63);
+      bc -= e;
     };
     refill();
     uint32_t e = lt[bb & litMask];
     while (inEnd - in >= kFastInMargin && limit_ - out >= kFastOutMargin) {
       refill();
-
-      if (e & kEntryPlain) {
+      if (int32_t(e) < 0) {
         // Up to three literals (3 x 15 bits) before the next refill.
-        bb >>= EntryBits(e);
-        bc -= EntryBits(e);
-        *out++ = uint8_t(EntryValue(e));
+        consume(e);
+        *out++ = uint8_t(e >> 16);
         e = lt[bb & litMask];
-        if (e & kEntryPlain) {
-          bb >>= EntryBits(e);
-          bc -= EntryBits(e);
-          *out++ = uint8_t(EntryValue(e));
+        if (int32_t(e) < 0) {
+          consume(e);
+          *out++ = uint8_t(e >> 16);
           e = lt[bb & litMask];
-          if (e & kEntryPlain) {
-            bb >>= EntryBits(e);
-            bc -= EntryBits(e);
-            *out++ = uint8_t(EntryValue(e));
+          if (int32_t(e) < 0) {
+            consume(e);
+            *out++ = uint8_t(e >> 16);
             e = lt[bb & litMask];
           }
         }
         continue;
       }
       if (e & kEntryLink) {
-        bb >>= litWidth;
-        bc -= litWidth;
+        consume(uint32_t(litWidth));
         e = lt[EntryValue(e) + (bb & LowMask(EntryExtra(e)))];
-        if (e & kEntryPlain) {
-          bb >>= EntryBits(e);
-          bc -= EntryBits(e);
-          *out++ = uint8_t(EntryValue(e));
+        if (int32_t(e) < 0) {
+          consume(e);
+          *out++ = uint8_t(e >> 16);
           e = lt[bb & litMask];
           continue;
         }
       }
       if (e & (kEntryEnd | kEntryInvalid)) {
         if (e & kEntryEnd) {
-          bb >>= EntryBits(e);
-          bc -= EntryBits(e);
+          consume(e);
           status = kStatusOk;
         } else {
           status = kStatusBadData;
@@ -337,29 +340,24 @@ class Inflater {
         break;
       }
       // A length (at most 15 + 5 bits), then a distance (at most 15 + 13 bits).
-      bb >>= EntryBits(e);
-      bc -= EntryBits(e);
-      int extra = EntryExtra(e);
-      const uint32_t length = EntryValue(e) + uint32_t(bb & LowMask(extra));
-      bb >>= extra;
-      bc -= extra;
+      consume(e);
+      uint32_t extra = uint32_t(EntryExtra(e));
+      const uint32_t length = EntryValue(e) + uint32_t(bb & LowMask(int(extra)));
+      consume(extra);
 
       e = dt[bb & distMask];
       if (e & kEntryLink) {
-        bb >>= distWidth;
-        bc -= distWidth;
+        consume(uint32_t(distWidth));
         e = dt[EntryValue(e) + (bb & LowMask(EntryExtra(e)))];
       }
       if (e & kEntryInvalid) {
         status = kStatusBadData;
         break;
       }
-      bb >>= EntryBits(e);
-      bc -= EntryBits(e);
-      extra = EntryExtra(e);
-      const uint32_t distance = EntryValue(e) + uint32_t(bb & LowMask(extra));
-      bb >>= extra;
-      bc -= extra;
+      consume(e);
+      extra = uint32_t(EntryExtra(e));
+      const uint32_t distance = EntryValue(e) + uint32_t(bb & LowMask(int(extra)));
+      consume(extra);
       e = lt[bb & litMask];
       if (distance > uint32_t(out - win_)) {
         status = kStatusBadData;
@@ -370,16 +368,17 @@ class Inflater {
 
     // Give back the whole bytes of this block read ahead of need, so the block position stays
     // exact (bits the careful reader appended before stay in the buffer).
-    const int unused = std::min<int>(bc >> 3, int(in - inStart));
+    int count = Bits(bc);
+    const int unused = std::min<int>(count >> 3, int(in - inStart));
     in -= unused;
-    bc -= unused * 8;
+    count -= unused * 8;
     const auto consumed = int32_t(in - inStart);
     if (consumed > 0) s_.LastByte = in[-1];
     s_.InPos += consumed;
     s_.InCount = uint16_t(s_.InCount - consumed);
     s_.CompressedLeft -= consumed;
-    r_.bits = bb & LowMask(bc);
-    r_.count = bc;
+    r_.bits = bb & LowMask(count);
+    r_.count = count;
     out_ = out;
     return status;
   }
