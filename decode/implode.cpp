@@ -14,6 +14,9 @@
 // Each item: 1 bit; 1 = a literal; 0 = the low distance bits (6 or 7 plain bits), the
 // distance code (high bits), the length code (63 takes 8 more plain bits), then a copy of
 // length + minimum from distance + 1 back. Positions not written yet read as zero.
+#include <algorithm>
+#include <cstring>
+
 #include "decode/bit_readers.h"
 #include "decode/decode_table.h"
 #include "decode/methods.h"
@@ -116,9 +119,31 @@ int DecodeImploded(TUnZipState& s) {
       length += more;
     }
     const int distance = int((high << lowBits) | low) + 1;
-    for (int n = int(length) + minMatch; n > 0 && produced < s.OutputSize; --n) {
-      const bool written = wrapped || distance <= w;
-      put(written ? window[(w - distance) & (kWindowSize - 1)] : 0);
+    int n = int(std::min<int64_t>(int(length) + minMatch, s.OutputSize - produced));
+    while (n > 0) {
+      // Pieces that end at the window's end or the source's wrap; bytes before the first
+      // one written read as zero.
+      int piece;
+      if (!wrapped && distance > w) {
+        piece = std::min(n, distance - w);
+        std::memset(window + w, 0, size_t(piece));
+      } else {
+        const int from = (w - distance) & (kWindowSize - 1);
+        piece = std::min({n, kWindowSize - w, kWindowSize - from});
+        if (distance >= piece) {
+          std::memcpy(window + w, window + from, size_t(piece));
+        } else {
+          for (int i = 0; i < piece; ++i) window[w + i] = window[from + i];  // repeats the pattern
+        }
+      }
+      w += piece;
+      produced += piece;
+      n -= piece;
+      if (w == kWindowSize) {
+        WriteOutput(s, window, kWindowSize);
+        w = 0;
+        wrapped = true;
+      }
     }
   }
   if (produced < s.OutputSize) {

@@ -15,6 +15,7 @@
 // prefix chain reaches a free code (a code not defined so far), and a chain longer than the
 // stack (a cycle). So every table index stays below 8193 and the stack never overflows.
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "decode/bit_readers.h"
@@ -100,7 +101,15 @@ int DecodeShrunk(TUnZipState& s) {
       }
       finChar = uint8_t(c);
       t.Stack[--sp] = finChar;
-      WriteOutput(s, t.Stack + sp, kCodeLimit - sp);
+      const int length = kCodeLimit - sp;
+      if (s.OutCount + length < kBlockSize) {
+        // Room in the output block: one move, no flush.
+        std::memcpy(s.OutBuffer + s.OutCount, t.Stack + sp, size_t(length));
+        s.OutCount = uint16_t(s.OutCount + length);
+        s.OutPos = s.OutCount;
+      } else {
+        WriteOutput(s, t.Stack + sp, length);
+      }
 
       if (freeEnt < kCodeLimit) {
         t.Prefix[freeEnt] = int16_t(oldCode);
