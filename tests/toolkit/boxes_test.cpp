@@ -3,8 +3,8 @@
 // folder-selection dialog's confirmation for a folder that does not exist.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/platform.h"
 #include "toolkit/headless/driver.h"
@@ -135,8 +135,7 @@ class FolderDialogTest : public BoxesTest {
     std::filesystem::remove_all(host_);
     std::filesystem::create_directories(host_ / "Program Files" / "LM4");
     std::filesystem::create_directories(host_ / "Program Files" / "Other");
-    std::FILE* f = std::fopen((host_ / "Program Files" / "readme.txt").c_str(), "w");
-    if (f != nullptr) std::fclose(f);
+    std::ofstream(host_ / "Program Files" / "readme.txt") << "text";
     root_ = platform::HostToWindowsPath(host_.string());
   }
   void TearDown() override {

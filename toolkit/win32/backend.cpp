@@ -246,13 +246,14 @@ class Win32BackendImpl final : public detail::Backend {
     }
   }
 
+  // Called from the control's destructor, when only its TControl part is left: nothing
+  // virtual may be asked of it here.
   void Destroyed(TControl& control) override {
-    if (!control.IsWindowed()) {
-      if (control.Parent() != nullptr) Repaint(control);
+    auto it = handles_.find(&control);
+    if (it == handles_.end()) {
+      Repaint(control);
       return;
     }
-    auto it = handles_.find(&control);
-    if (it == handles_.end()) return;
     HWND h = it->second;
     handles_.erase(it);
     if (IsWindow(h) && GetPropW(h, kControlProp) == &control) {

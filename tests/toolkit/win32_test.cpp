@@ -1,0 +1,209 @@
+// The Win32 backend's real windows under a driver that works them from a second thread the
+// way a person would: finds the window by caption and class, presses its buttons, types,
+// sends keys. Runs under Wine in the Windows build.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/platform.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/forms.h"
+#include "toolkit/win32/driver/driver.h"
+
+namespace toolkit {
+namespace {
+
+namespace wd = windriver;
+constexpr int kWaitMs = 15000;
+
+// Runs the driver's steps on a second thread. A step that fails records why and then
+// closes every window of this process, so that the modal loop on the test's thread ends
+// and the test reports the failure instead of hanging.
+class Driver {
+ public:
+  explicit Driver(std::function<void()> steps)
+      : thread_([this, steps = std::move(steps)] {
+          try {
+            steps();
+          } catch (const std::exception& e) {
+            failure_ = e.what();
+            while (!uiDone_) {
+              for (wd::Window w : wd::OwnWindows()) wd::RequestClose(w);
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+          }
+        }) {}
+  // Call when the test's thread has come back from the modal call; the driver's failure.
+  std::string Finish() {
+    uiDone_ = true;
+    thread_.join();
+    return failure_;
+  }
+
+ private:
+  std::string failure_;
+  std::atomic<bool> uiDone_{false};
+  std::thread thread_;
+};
+
+std::string WindowList() {
+  std::string all;
+  for (const std::string& w : wd::ListWindows()) all += "\n  " + w;
+  return all;
+}
+
+wd::Window Need(std::optional<wd::Window> w, const std::string& what) {
+  if (!w) throw std::runtime_error("not found: " + what + "; windows on screen:" + WindowList());
+  return *w;
+}
+
+void Check(bool condition, const std::string& what) {
+  if (!condition) throw std::runtime_error(what);
+}
+
+const std::string kRetryText =
+    "Ошибка при обновлении файла \"C:\\LM4\\lm4.dll\".\r\nПри повторном возникновении ошибки нажмите кнопку \"Далее\".";
+
+TEST(Win32Boxes, RetryNextBoxReturnsThePressedButton) {
+  struct Case {
+    const char* button;  // nullptr: the close box
+    ModalResult expected;
+  };
+  for (const Case& c : {Case{"Повтор", ModalResult::Retry}, Case{"Далее", ModalResult::Next}, Case{nullptr, ModalResult::Cancel}}) {
+    SCOPED_TRACE(c.button ? c.button : "close box");
+    Driver driver([&] {
+      const wd::Window box = Need(wd::WaitForWindow("Предупреждение", "TkForm", kWaitMs), "the warning box");
+      Check(wd::GetText(Need(wd::FindChild(box, "STATIC", ""), "the text")) == kRetryText, "the box shows another text");
+      const wd::Window retry = Need(wd::FindChild(box, "BUTTON", "Повтор"), "button Повтор");
+      const wd::Window next = Need(wd::FindChild(box, "BUTTON", "Далее"), "button Далее");
+      Check(!wd::FindChild(box, "BUTTON", "OK"), "the box has an OK button too");
+      if (c.button == nullptr) Check(wd::RequestClose(box), "close request not posted");
+      else Check(wd::Click(std::string(c.button) == "Повтор" ? retry : next), "button could not be pressed");
+    });
+    const ModalResult result = MessageDlg(kRetryText, MsgKind::Warning, mbRetry | mbNext);
+    EXPECT_EQ(driver.Finish(), "");
+    EXPECT_EQ(result, c.expected);
+  }
+}
+
+// The main window and a dialog in the shape of the environment window.
+struct ModalSetup {
+  TForm main{nullptr};
+  TForm dialog{nullptr};
+  TEdit* edit = new TEdit(&dialog);
+  TButton* ok = new TButton(&dialog);
+  TButton* cancel = new TButton(&dialog);
+  ModalSetup() {
+    main.SetCaption("Главная форма");
+    main.SetBorderStyle(TFormBorderStyle::Dialog);
+    main.SetClientSize(400, 200);
+    dialog.SetCaption("Модальная форма");
+    dialog.SetBorderStyle(TFormBorderStyle::Dialog);
+    dialog.Position = TPosition::ScreenCenter;
+    dialog.SetClientSize(300, 120);
+    edit->SetParent(&dialog);
+    edit->SetBounds(10, 10, 280, 21);
+    ok->SetParent(&dialog);
+    ok->SetCaption("OK");
+    ok->SetBounds(120, 85, 75, 25);
+    ok->SetDefault(true);
+    ok->ModalResultValue = ModalResult::OK;
+    cancel->SetParent(&dialog);
+    cancel->SetCaption("Отмена");
+    cancel->SetBounds(208, 85, 75, 25);
+    cancel->Cancel = true;
+    cancel->ModalResultValue = ModalResult::Cancel;
+    dialog.SetActiveControl(edit);
+    main.Show();
+  }
+};
+
+TEST(Win32Forms, ModalFormReturnsItsModalResultAndDisablesTheMainForm) {
+  struct Case {
+    const char* name;
+    std::function<void(wd::Window dialog)> act;
+    ModalResult expected;
+  };
+  const Case cases[] = {
+      {"OK", [](wd::Window d) { Check(wd::Click(Need(wd::FindChild(d, "BUTTON", "OK"), "OK")), "click"); },
+       ModalResult::OK},
+      {"Отмена", [](wd::Window d) { Check(wd::Click(Need(wd::FindChild(d, "BUTTON", "Отмена"), "Отмена")), "click"); },
+       ModalResult::Cancel},
+      {"Enter in the edit field", [](wd::Window d) { wd::PressKey(Need(wd::FindChild(d, "EDIT", ""), "edit"), vkReturn); },
+       ModalResult::OK},
+      {"Esc", [](wd::Window d) { wd::PressKey(Need(wd::FindChild(d, "EDIT", ""), "edit"), vkEscape); },
+       ModalResult::Cancel},
+      {"close box", [](wd::Window d) { wd::RequestClose(d); }, ModalResult::Cancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalSetup s;
+    Driver driver([&] {
+      const wd::Window dialog = Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+      const wd::Window main = Need(wd::FindTopWindow("Главная форма", "TkForm"), "the main form");
+      Check(!wd::IsEnabled(main), "the main form is enabled while the modal form is open");
+      wd::SetText(Need(wd::FindChild(dialog, "EDIT", ""), "edit"), "C:\\Папка");
+      c.act(dialog);
+    });
+    const ModalResult result = s.dialog.ShowModal();
+    EXPECT_EQ(driver.Finish(), "");
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(s.edit->Text(), "C:\\Папка") << "typing reaches the model";
+    EXPECT_TRUE(s.main.Enabled());
+  }
+}
+
+TEST(Win32Forms, KeyPreviewSeesF1BeforeTheFocusedControl) {
+  ModalSetup s;
+  s.dialog.KeyPreview = true;
+  std::vector<std::string> seen;
+  s.dialog.OnKeyDown = [&](TObject*, uint16_t& key, unsigned) {
+    seen.push_back("form " + std::to_string(key));
+    if (key == vkF1) key = 0;
+  };
+  s.edit->OnKeyDown = [&](TObject*, uint16_t& key, unsigned) { seen.push_back("edit " + std::to_string(key)); };
+  s.dialog.OnActivate = [&](TObject*) {};
+  Driver driver([&] {
+    const wd::Window dialog = Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window edit = Need(wd::FindChild(dialog, "EDIT", ""), "edit");
+    wd::PressKey(edit, vkF1);
+    wd::PressKey(edit, vkF1 + 1);
+    wd::PressKey(edit, vkEscape);
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"form 112", "form 113", "edit 113", "form 27", "edit 27"}));
+}
+
+TEST(Win32Dialogs, FolderSelectionAsksAboutAMissingFolderAndNoKeepsItOpen) {
+  const std::string missing = "C:\\toolkit_missing_folder";
+  const std::string question = "Указанный каталог не существует. Создать его?";
+  Driver driver([&] {
+    const wd::Window dialog = Need(wd::WaitForWindow("Выбор каталога", "TkForm", kWaitMs), "the folder dialog");
+    const wd::Window edit = Need(wd::FindChild(dialog, "EDIT", ""), "folder-name field");
+    Check(wd::GetText(edit) == "C:\\windows", "the dialog starts elsewhere: " + wd::GetText(edit));
+    Check(wd::SetText(edit, missing), "typing");
+    for (const char* answer : {"Нет", "Да"}) {
+      Check(wd::Click(Need(wd::FindChild(dialog, "BUTTON", "OK"), "OK")), "pressing OK");
+      const wd::Window box = Need(wd::WaitForWindow("Подтверждение", "TkForm", kWaitMs), "the confirmation");
+      Check(wd::GetText(Need(wd::FindChild(box, "STATIC", ""), "its text")) == question, "another question");
+      Check(wd::Click(Need(wd::FindChild(box, "BUTTON", answer), answer)), "pressing the answer");
+      Check(wd::WaitUntilGone("Подтверждение", kWaitMs), "the confirmation stays");
+      if (std::string(answer) == "Нет") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Check(wd::FindTopWindow("Выбор каталога", "TkForm").has_value(), "Нет closed the dialog");
+      }
+    }
+  });
+  const std::optional<std::string> chosen = SelectDirectory("Выбор каталога", "C:\\windows");
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_EQ(chosen, std::optional<std::string>(missing));
+  EXPECT_FALSE(platform::DirectoryExists(missing)) << "the dialog creates nothing";
+}
+
+}  // namespace
+}  // namespace toolkit

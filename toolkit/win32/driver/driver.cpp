@@ -1,0 +1,180 @@
+// The window driver on the Win32 API.
+#include "toolkit/win32/driver/driver.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace toolkit::windriver {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string u16 = platform::Utf8ToUtf16(utf8);
+  return std::wstring(u16.begin(), u16.end());
+}
+
+std::string Narrow(const std::wstring& wide) {
+  return platform::Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
+
+std::wstring TextOf(HWND h) {
+  // WM_GETTEXT with a time limit: a hung window must not hang the driver.
+  wchar_t buffer[4096];
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, sizeof buffer / sizeof buffer[0], reinterpret_cast<LPARAM>(buffer),
+                           SMTO_ABORTIFHUNG, 2000, &copied))
+    return {};
+  return std::wstring(buffer, copied);
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buffer[256];
+  const int n = GetClassNameW(h, buffer, 256);
+  return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+std::wstring WithoutAmpersands(std::wstring s) {
+  std::wstring out;
+  for (wchar_t c : s)
+    if (c != L'&') out += c;
+  return out;
+}
+
+bool SameClass(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+
+HWND H(Window w) { return reinterpret_cast<HWND>(w); }
+
+template <class Pred>
+bool Poll(int timeoutMs, Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+struct TopSearch {
+  std::wstring caption, cls;
+  HWND found = nullptr;
+};
+
+// The caption of a top-level window as the system keeps it (no message is sent, so windows
+// of other programs cannot make the search wait).
+std::wstring CaptionOf(HWND h) {
+  wchar_t buffer[1024];
+  const int n = GetWindowTextW(h, buffer, 1024);
+  return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+BOOL CALLBACK TopProc(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<TopSearch*>(lp);
+  if (!IsWindowVisible(h)) return TRUE;
+  if (CaptionOf(h) != s->caption) return TRUE;
+  if (!s->cls.empty() && !SameClass(ClassOf(h), s->cls)) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+
+struct ChildSearch {
+  std::wstring cls, text;
+  int index;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK ChildProc(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<ChildSearch*>(lp);
+  if (!s->cls.empty() && !SameClass(ClassOf(h), s->cls)) return TRUE;
+  if (!s->text.empty() && WithoutAmpersands(TextOf(h)) != s->text) return TRUE;
+  if (s->index-- > 0) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+
+}  // namespace
+
+std::optional<Window> FindTopWindow(const std::string& caption, const std::string& className) {
+  TopSearch s{Wide(caption), Wide(className)};
+  EnumWindows(&TopProc, reinterpret_cast<LPARAM>(&s));
+  if (s.found == nullptr) return std::nullopt;
+  return reinterpret_cast<Window>(s.found);
+}
+
+std::optional<Window> WaitForWindow(const std::string& caption, const std::string& className, int timeoutMs) {
+  std::optional<Window> w;
+  Poll(timeoutMs, [&] { return (w = FindTopWindow(caption, className)).has_value(); });
+  return w;
+}
+
+bool WaitUntilGone(const std::string& caption, int timeoutMs) {
+  return Poll(timeoutMs, [&] { return !FindTopWindow(caption).has_value(); });
+}
+
+std::optional<Window> FindChild(Window parent, const std::string& className, const std::string& text, int index) {
+  ChildSearch s{Wide(className), WithoutAmpersands(Wide(text)), index};
+  EnumChildWindows(H(parent), &ChildProc, reinterpret_cast<LPARAM>(&s));
+  if (s.found == nullptr) return std::nullopt;
+  return reinterpret_cast<Window>(s.found);
+}
+
+bool Click(Window button) {
+  HWND h = H(button);
+  if (!IsWindow(h) || !IsWindowVisible(h) || !IsWindowEnabled(h)) return false;
+  return PostMessageW(h, BM_CLICK, 0, 0) != 0;
+}
+
+bool SetText(Window control, const std::string& text) {
+  const std::wstring w = Wide(text);
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(H(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), SMTO_ABORTIFHUNG, 5000,
+                             &result) != 0;
+}
+
+std::string GetText(Window window) { return Narrow(TextOf(H(window))); }
+bool IsEnabled(Window window) { return IsWindowEnabled(H(window)) != 0; }
+bool IsVisible(Window window) { return IsWindowVisible(H(window)) != 0; }
+
+bool PressKey(Window window, unsigned virtualKey) {
+  const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+  const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
+  const LPARAM up = down | (1u << 30) | (1u << 31);
+  return PostMessageW(H(window), WM_KEYDOWN, virtualKey, down) && PostMessageW(H(window), WM_KEYUP, virtualKey, up);
+}
+
+bool RequestClose(Window window) { return PostMessageW(H(window), WM_CLOSE, 0, 0) != 0; }
+
+namespace {
+
+BOOL CALLBACK ListProc(HWND h, LPARAM lp) {
+  if (IsWindowVisible(h))
+    reinterpret_cast<std::vector<std::string>*>(lp)->push_back(Narrow(CaptionOf(h)) + " [" + Narrow(ClassOf(h)) + "]");
+  return TRUE;
+}
+
+BOOL CALLBACK OwnProc(HWND h, LPARAM lp) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(h))
+    reinterpret_cast<std::vector<Window>*>(lp)->push_back(reinterpret_cast<Window>(h));
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> ListWindows() {
+  std::vector<std::string> out;
+  EnumWindows(&ListProc, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+std::vector<Window> OwnWindows() {
+  std::vector<Window> out;
+  EnumWindows(&OwnProc, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+}  // namespace toolkit::windriver

@@ -1,0 +1,47 @@
+// A driver for real windows, as a person would use them: find a window by caption and
+// class, find its controls by class and text, press buttons, fill in edit fields, close
+// windows. The Wine tests of the toolkit and of the setup use it, from a second thread of
+// the program under test or from the separate windriver program.
+//
+// Windows are identified by opaque handles (the system's window handle as an integer).
+// Waiting functions poll every 20 ms until the condition holds or the time is up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace toolkit::windriver {
+
+using Window = uintptr_t;
+
+// A visible top-level window with exactly this caption (and this class, unless empty).
+std::optional<Window> FindTopWindow(const std::string& caption, const std::string& className = "");
+std::optional<Window> WaitForWindow(const std::string& caption, const std::string& className, int timeoutMs);
+// True once no visible top-level window has this caption.
+bool WaitUntilGone(const std::string& caption, int timeoutMs);
+
+// A descendant of `parent` of this class (the system's class name, such as "BUTTON" or
+// "EDIT"; any when empty) and text (ampersands ignored; any when empty); `index` counts the
+// matches in creation order.
+std::optional<Window> FindChild(Window parent, const std::string& className, const std::string& text, int index = 0);
+
+// Presses a button (refused, returning false, when it is disabled or hidden). The press is
+// posted, so a button that opens a modal box does not block the caller.
+bool Click(Window button);
+// Replaces the text of an edit field, as typing would (the field reports the change).
+bool SetText(Window control, const std::string& text);
+std::string GetText(Window window);
+bool IsEnabled(Window window);
+bool IsVisible(Window window);
+// Posts a key press (down and up) to a window, which the program's message loop receives.
+bool PressKey(Window window, unsigned virtualKey);
+// Asks the window to close, as its close box does.
+bool RequestClose(Window window);
+// Every visible top-level window as "caption [class]", for failure messages.
+std::vector<std::string> ListWindows();
+// Every visible top-level window of this process, for clean-up after a failed step.
+std::vector<Window> OwnWindows();
+
+}  // namespace toolkit::windriver
