@@ -14,7 +14,9 @@
 namespace decode {
 namespace {
 
-uint32_t* DefaultAllocator(uint32_t entries) { return new (std::nothrow) uint32_t[entries]; }
+uint32_t* DefaultAllocator(uint32_t entries) {
+  return new (std::nothrow) uint32_t[entries];
+}
 
 TableAllocator g_allocator = DefaultAllocator;
 
@@ -27,15 +29,14 @@ uint32_t Reverse(uint32_t code, int bits) {
 // Places the codes of `sorted` (symbols in canonical order) into `t`, or, with `t` null,
 // only counts the entries the tables need. Returns the count, or 0 when a code would not
 // fit (possible only for input no canonical code produces).
-uint32_t Place(const uint8_t* lengths, const uint16_t* sorted, int used, const int* cnt,
-               int maxLen, int root, int simple, const uint16_t* base, const uint8_t* extra,
-               uint32_t* t) {
+uint32_t Place(const uint8_t* lengths, const uint16_t* sorted, int used, const int* cnt, int maxLen,
+               int root, int simple, const uint16_t* base, const uint8_t* extra, uint32_t* t) {
   int remaining[kMaxCodeBits + 1];
   for (int i = 0; i <= kMaxCodeBits; ++i) remaining[i] = cnt[i];
   uint32_t size = 1u << root;
   uint32_t code = 0;
   int len = lengths[sorted[0]];
-  uint32_t prefix = ~0u;     // first-level slot of the current sub-table
+  uint32_t prefix = ~0u;  // first-level slot of the current sub-table
   uint32_t subStart = 0;
   int subBits = 0;
   for (int k = 0; k < used; ++k) {

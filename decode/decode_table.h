@@ -38,9 +38,15 @@ constexpr uint8_t kNoValue = 0xFF;
 // Longest code either format allows (implode: 16 bits, deflate: 15).
 constexpr int kMaxCodeBits = 16;
 
-constexpr int EntryBits(uint32_t e) { return int(e & 0x1F); }
-constexpr int EntryExtra(uint32_t e) { return int((e >> 8) & 0x1F); }
-constexpr uint32_t EntryValue(uint32_t e) { return (e >> 16) & 0x7FFF; }
+constexpr int EntryBits(uint32_t e) {
+  return int(e & 0x1F);
+}
+constexpr int EntryExtra(uint32_t e) {
+  return int((e >> 8) & 0x1F);
+}
+constexpr uint32_t EntryValue(uint32_t e) {
+  return (e >> 16) & 0x7FFF;
+}
 
 // Storage of one code's tables, kept and reused by the decoder between builds.
 struct DecodeTable {
@@ -50,7 +56,12 @@ struct DecodeTable {
   int Width = 0;          // first-level width actually used
 };
 
-enum BuildResult : int { kBuildComplete = 0, kBuildIncomplete = 1, kBuildBad = 2, kBuildNoMemory = 3 };
+enum BuildResult : int {
+  kBuildComplete = 0,
+  kBuildIncomplete = 1,
+  kBuildBad = 2,
+  kBuildNoMemory = 3
+};
 
 // Builds the tables of the code whose `count` lengths are given (0 = code unused). Codes
 // below `simple` are plain values (the code itself; 256 marks deflate's end of block); code

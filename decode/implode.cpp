@@ -71,14 +71,18 @@ int DecodeImploded(TUnZipState& s) {
 
   DecodeTable literals, lengths, distances;
   uint8_t codeLengths[256];
-  struct Tree { DecodeTable* table; int codes; int width; };
+  struct Tree {
+    DecodeTable* table;
+    int codes;
+    int width;
+  };
   const Tree trees[] = {{&literals, 256, 9}, {&lengths, 64, 7}, {&distances, 64, distanceWidth}};
   for (const Tree& tree : trees) {
     if (tree.table == &literals && !threeTrees) continue;
     int status = ReadTree(s, tree.codes, codeLengths);
     if (status == kStatusOk)
-      status = BuildDecodeTable(codeLengths, tree.codes, tree.codes, nullptr, nullptr,
-                                tree.width, *tree.table);
+      status = BuildDecodeTable(codeLengths, tree.codes, tree.codes, nullptr, nullptr, tree.width,
+                                *tree.table);
     if (status != kStatusOk) {
       FlushOutput(s);
       return status;

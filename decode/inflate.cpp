@@ -3,8 +3,9 @@
 // Output window: the run's InflateWindow holds 32 KiB of history followed by room for
 // kChunk new bytes. Decoding writes straight into it; when the room is used up the new bytes
 // go to WriteOutput in whole 16000-byte blocks (each flushed straight from the window) and
-// what is still needed slides to the front. A distance is checked against the bytes produced so far: one
-// that reaches before the first byte of the member stops decoding (status kStatusBadData).
+// what is still needed slides to the front. A distance is checked against the bytes produced
+// so far: one that reaches before the first byte of the member stops decoding (status
+// kStatusBadData). Lookup tables are built once per block into storage kept for the member.
 //
 // Input: the bit reader is a 64-bit buffer. While the current input block has at least
 // kFastInMargin bytes left and the window has kFastOutMargin bytes of room, the fast loop
@@ -48,18 +49,21 @@ constexpr int kDistWidth = 8;
 constexpr int kCodeLenWidth = 7;
 
 // Literal/length codes 257-285 (RFC 1951 3.2.5); 286 and 287 have no value.
-constexpr uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0, 0};
-constexpr uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+constexpr uint16_t kLengthBase[31] = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
+                                      17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
+                                      99, 115, 131, 163, 195, 227, 258, 0,  0};
+constexpr uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,        2,       2,
                                       3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, kNoValue, kNoValue};
 // Distance codes 0-29; 30 and 31 have no value.
-constexpr uint16_t kDistBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25, 33,
-                                    49,   65,   97,   129,  193,  257,   385,   513,   769, 1025,
-                                    1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0, 0};
-constexpr uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,        6,
-                                    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, kNoValue, kNoValue};
+constexpr uint16_t kDistBase[32] = {
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129, 193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
+constexpr uint8_t kDistExtra[32] = {0,  0,  0,  0,  1,  1,  2,  2,  3,        3,       4,
+                                    4,  5,  5,  6,  6,  7,  7,  8,  8,        9,       9,
+                                    10, 10, 11, 11, 12, 12, 13, 13, kNoValue, kNoValue};
 // Order of the code-length code lengths in a dynamic header.
-constexpr uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
@@ -71,7 +75,9 @@ inline uint64_t Load64(const uint8_t* p) {
   }
   return v;
 }
-inline uint64_t LowMask(int n) { return (uint64_t(1) << n) - 1; }
+inline uint64_t LowMask(int n) {
+  return (uint64_t(1) << n) - 1;
+}
 
 class Inflater {
  public:
@@ -84,10 +90,17 @@ class Inflater {
       if (!r_.Take(1, final) || !r_.Take(2, type)) return kStatusBadData;
       int status;
       switch (type) {
-        case 0: status = Stored(); break;
-        case 1: status = Fixed(); break;
-        case 2: status = Dynamic(); break;
-        default: return kStatusBadBlockType;
+        case 0:
+          status = Stored();
+          break;
+        case 1:
+          status = Fixed();
+          break;
+        case 2:
+          status = Dynamic();
+          break;
+        default:
+          return kStatusBadBlockType;
       }
       if (status != kStatusOk) return status;
       if (final) break;
@@ -155,11 +168,12 @@ class Inflater {
       std::fill(lengths + 256, lengths + 280, 7);
       std::fill(lengths + 280, lengths + 288, 8);
       std::fill(lengths + 288, lengths + 318, 5);
-      int status = BuildDecodeTable(lengths, 288, 257, kLengthBase, kLengthExtra, kLitLenWidth,
-                                    fixedLit_);
+      int status =
+          BuildDecodeTable(lengths, 288, 257, kLengthBase, kLengthExtra, kLitLenWidth, fixedLit_);
       if (status != kBuildComplete) return status;
       // 30 codes of 5 bits leave two patterns unused: accepted for the fixed code.
-      status = BuildDecodeTable(lengths + 288, 30, 0, kDistBase, kDistExtra, kDistWidth, fixedDist_);
+      status =
+          BuildDecodeTable(lengths + 288, 30, 0, kDistBase, kDistExtra, kDistWidth, fixedDist_);
       if (status != kBuildComplete && status != kBuildIncomplete) return status;
       fixedBuilt_ = true;
     }
@@ -180,7 +194,8 @@ class Inflater {
       if (!r_.Take(3, v)) return kStatusBadData;
       codeLenLengths[kCodeLenOrder[i]] = uint8_t(v);
     }
-    int status = BuildDecodeTable(codeLenLengths, 19, 19, nullptr, nullptr, kCodeLenWidth, codeLen_);
+    int status =
+        BuildDecodeTable(codeLenLengths, 19, 19, nullptr, nullptr, kCodeLenWidth, codeLen_);
     if (status != kBuildComplete) return status;
 
     uint8_t lengths[286 + 30];
@@ -212,9 +227,11 @@ class Inflater {
       std::fill(lengths + i, lengths + i + repeat, uint8_t(value));
       i += repeat;
     }
-    status = BuildDecodeTable(lengths, int(hlit), 257, kLengthBase, kLengthExtra, kLitLenWidth, lit_);
+    status =
+        BuildDecodeTable(lengths, int(hlit), 257, kLengthBase, kLengthExtra, kLitLenWidth, lit_);
     if (status != kBuildComplete) return status;
-    status = BuildDecodeTable(lengths + hlit, int(hdist), 0, kDistBase, kDistExtra, kDistWidth, dist_);
+    status =
+        BuildDecodeTable(lengths + hlit, int(hdist), 0, kDistBase, kDistExtra, kDistWidth, dist_);
     if (status != kBuildComplete) return status;
     return Codes(lit_, dist_);
   }

@@ -81,8 +81,10 @@ int DecodeReduced(TUnZipState& s, int factor) {
 
     switch (state) {
       case 0:
-        if (c == kEscape) state = 1;
-        else put(c);
+        if (c == kEscape)
+          state = 1;
+        else
+          put(c);
         break;
       case 1:
         if (c == 0) {

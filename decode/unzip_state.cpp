@@ -38,8 +38,7 @@ bool ReadInputBlock(TUnZipState& s) {
   s.CompressedSize -= length;
   int32_t got = ReadSome(s, s.InBuffer, length);
   if (got < length) {
-    if (!s.Host->CanContinueOnNextVolume())
-      throw EFatalUnzipError("Premature end of file reached");
+    if (!s.Host->CanContinueOnNextVolume()) throw EFatalUnzipError("Premature end of file reached");
     // A block that spans two volumes is completed from the next one (and decrypted as one).
     while (got < length) {
       s.Host->OpenNextVolume();

@@ -23,9 +23,9 @@
 
 namespace decode {
 
-constexpr int kBlockSize = 16000;       // input and output blocks
-constexpr int kBlockAlloc = 16001;      // as allocated
-constexpr int kWorkAreaSize = 32780;    // windows and code tables of the decoders
+constexpr int kBlockSize = 16000;     // input and output blocks
+constexpr int kBlockAlloc = 16001;    // as allocated
+constexpr int kWorkAreaSize = 32780;  // windows and code tables of the decoders
 
 // What the component provides to the data path of one member.
 class MemberHost {
@@ -98,7 +98,7 @@ struct TUnZipState {
   int64_t CompressedSize = 0;
   // The record's uncompressed size: the size guard of FlushOutput.
   int64_t UncompressedSize = 0;
-  uint16_t Flags = 0;   // bit 0 encrypted, bit 1 8K implode dictionary, bit 2 three trees
+  uint16_t Flags = 0;  // bit 0 encrypted, bit 1 8K implode dictionary, bit 2 three trees
   uint16_t Method = 0;
 
   // The running CRC-32 register of the member's output (0xFFFFFFFF at the start).
@@ -116,11 +116,11 @@ struct TUnZipState {
 // not decode fails its CRC check.
 enum DecodeStatus : int {
   kStatusOk = 0,
-  kStatusBadData = 1,        // bad stored length, bad header, invalid code, ...
-  kStatusBadBlockType = 2,   // deflate block type 3
-  kStatusNoMemory = 3,       // a decode table could not be allocated
-  kStatusBadTree = 4,        // implode tree description
-  kStatusInputLeft = 5,      // implode: compressed bytes remain after the last byte
+  kStatusBadData = 1,       // bad stored length, bad header, invalid code, ...
+  kStatusBadBlockType = 2,  // deflate block type 3
+  kStatusNoMemory = 3,      // a decode table could not be allocated
+  kStatusBadTree = 4,       // implode tree description
+  kStatusInputLeft = 5,     // implode: compressed bytes remain after the last byte
 };
 
 // Reads the 12-byte encryption header through the host (a short read is not examined: the
@@ -140,7 +140,9 @@ void ResetForMember(TUnZipState& state);
 int DecodeMember(TUnZipState& state);
 
 // The member's computed CRC-32: the complemented register.
-inline uint32_t FinalCrc(const TUnZipState& state) { return ~state.Crc; }
+inline uint32_t FinalCrc(const TUnZipState& state) {
+  return ~state.Crc;
+}
 
 // ---- The byte source and output path shared by the decoders ----
 

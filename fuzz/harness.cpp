@@ -45,7 +45,9 @@ class Host : public decode::MemberHost {
   }
 };
 
-int64_t Size3(const uint8_t* p) { return std::min<int64_t>(p[0] | p[1] << 8 | p[2] << 16, kMaxSize); }
+int64_t Size3(const uint8_t* p) {
+  return std::min<int64_t>(p[0] | p[1] << 8 | p[2] << 16, kMaxSize);
+}
 
 }  // namespace
 
@@ -53,8 +55,11 @@ bool TargetByName(const std::string& name, Target& target) {
   const struct {
     const char* name;
     Target target;
-  } names[] = {{"shrink", Target::Shrink},   {"reduce", Target::Reduce}, {"implode", Target::Implode},
-               {"inflate", Target::Inflate}, {"member", Target::Member}};
+  } names[] = {{"shrink", Target::Shrink},
+               {"reduce", Target::Reduce},
+               {"implode", Target::Implode},
+               {"inflate", Target::Inflate},
+               {"member", Target::Member}};
   for (const auto& n : names)
     if (name == n.name) {
       target = n.target;

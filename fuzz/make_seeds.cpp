@@ -57,8 +57,14 @@ int main(int argc, char** argv) {
       Bytes prefix;
       const char* target = nullptr;
       switch (e.method) {
-        case 1: target = "shrink"; prefix = size3; break;
-        case 2: case 3: case 4: case 5:
+        case 1:
+          target = "shrink";
+          prefix = size3;
+          break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
           target = "reduce";
           prefix = {uint8_t(e.method - 2)};
           prefix.insert(prefix.end(), size3.begin(), size3.end());
@@ -68,8 +74,12 @@ int main(int argc, char** argv) {
           prefix = {uint8_t(e.flags)};
           prefix.insert(prefix.end(), size3.begin(), size3.end());
           break;
-        case 8: target = "inflate"; prefix = size3; break;
-        default: break;
+        case 8:
+          target = "inflate";
+          prefix = size3;
+          break;
+        default:
+          break;
       }
       if (target) {
         Write(out / target, name, prefix, data);

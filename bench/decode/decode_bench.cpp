@@ -72,7 +72,8 @@ const Bytes& TextCorpus() {
     for (int i = 0; i < 5000; ++i) {
       std::string w;
       const int len = 2 + int(rng() % 9);
-      for (int k = 0; k < len; ++k) w += letters[std::min<int>(25, int(std::abs(std::normal_distribution<>(0, 7)(rng))))];
+      for (int k = 0; k < len; ++k)
+        w += letters[std::min<int>(25, int(std::abs(std::normal_distribution<>(0, 7)(rng))))];
       vocabulary.push_back(w);
     }
     std::string text;
@@ -131,7 +132,8 @@ void Inflate_Libdeflate(benchmark::State& st, bool withCrc) {
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   for (auto _ : st) {
     size_t n = 0;
-    if (libdeflate_deflate_decompress(d, z.data(), z.size(), out.data(), out.size(), &n) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_deflate_decompress(d, z.data(), z.size(), out.data(), out.size(), &n) !=
+        LIBDEFLATE_SUCCESS)
       st.SkipWithError("libdeflate failed");
     if (withCrc) benchmark::DoNotOptimize(libdeflate_crc32(0, out.data(), n));
     benchmark::ClobberMemory();
@@ -139,8 +141,12 @@ void Inflate_Libdeflate(benchmark::State& st, bool withCrc) {
   libdeflate_free_decompressor(d);
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
 }
-void Inflate_LibdeflateAlone(benchmark::State& st) { Inflate_Libdeflate(st, false); }
-void Inflate_LibdeflateWithCrc(benchmark::State& st) { Inflate_Libdeflate(st, true); }
+void Inflate_LibdeflateAlone(benchmark::State& st) {
+  Inflate_Libdeflate(st, false);
+}
+void Inflate_LibdeflateWithCrc(benchmark::State& st) {
+  Inflate_Libdeflate(st, true);
+}
 
 const Bytes& RandomBytes() {
   static const Bytes b = [] {
@@ -234,8 +240,9 @@ std::vector<FixtureMember> FixtureMembers(int methodLow, int methodHigh) {
       const size_t local = u32(at + 42);
       const size_t start = local + 30 + u16(local + 26) + u16(local + 28);
       if (int(method) >= methodLow && int(method) <= methodHigh && !(u16(at + 8) & 1))
-        members.push_back({Bytes(zip.begin() + long(start), zip.begin() + long(start + u32(at + 20))),
-                           method, uint16_t(u16(at + 8)), int64_t(u32(at + 24))});
+        members.push_back(
+            {Bytes(zip.begin() + long(start), zip.begin() + long(start + u32(at + 20))), method,
+             uint16_t(u16(at + 8)), int64_t(u32(at + 24))});
       at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
     }
   }
@@ -256,9 +263,15 @@ void DecodeFixtures(benchmark::State& st, int low, int high) {
   st.SetBytesProcessed(bytes);
   st.counters["members"] = double(members.size());
 }
-void Fixtures_Shrink(benchmark::State& st) { DecodeFixtures(st, 1, 1); }
-void Fixtures_Reduce(benchmark::State& st) { DecodeFixtures(st, 2, 5); }
-void Fixtures_Implode(benchmark::State& st) { DecodeFixtures(st, 6, 6); }
+void Fixtures_Shrink(benchmark::State& st) {
+  DecodeFixtures(st, 1, 1);
+}
+void Fixtures_Reduce(benchmark::State& st) {
+  DecodeFixtures(st, 2, 5);
+}
+void Fixtures_Implode(benchmark::State& st) {
+  DecodeFixtures(st, 6, 6);
+}
 
 }  // namespace
 

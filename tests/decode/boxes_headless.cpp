@@ -4,12 +4,16 @@
 
 namespace decode_test {
 
-void ResetBoxes() { toolkit::headless::Reset(); }
+void ResetBoxes() {
+  toolkit::headless::Reset();
+}
 
 void ExpectPlainBox(const std::string& caption, const std::string& text) {
   toolkit::headless::ExpectBox(caption, text, toolkit::ModalResult::OK);
 }
 
-std::vector<std::string> BoxProblems() { return toolkit::headless::UnmetExpectations(); }
+std::vector<std::string> BoxProblems() {
+  return toolkit::headless::UnmetExpectations();
+}
 
 }  // namespace decode_test

@@ -67,9 +67,10 @@ TEST(DataPath, ShortReadIsPrematureEndUnlessTheNextVolumeContinues) {
   }
   {
     // The block spans three volumes and is completed from the next ones.
-    Fixture f({Bytes(data.begin(), data.begin() + 100), Bytes(data.begin() + 100, data.begin() + 150),
-               Bytes(data.begin() + 150, data.end())},
-              300);
+    Fixture f(
+        {Bytes(data.begin(), data.begin() + 100), Bytes(data.begin() + 100, data.begin() + 150),
+         Bytes(data.begin() + 150, data.end())},
+        300);
     f.host.canContinue = true;
     decode::ResetForMember(*f.state);
     EXPECT_EQ(f.FetchAll(), data);
@@ -81,8 +82,9 @@ TEST(DataPath, EncryptedBlockSpanningTwoVolumesIsDecryptedAsOne) {
   const Bytes plain = Pattern(20000);
   const Bytes cipher = Encrypt("pw", plain, 0x42);
   // Split in the middle of the first data block.
-  Fixture f({Bytes(cipher.begin(), cipher.begin() + 5000), Bytes(cipher.begin() + 5000, cipher.end())},
-            int64_t(cipher.size()), 1);
+  Fixture f(
+      {Bytes(cipher.begin(), cipher.begin() + 5000), Bytes(cipher.begin() + 5000, cipher.end())},
+      int64_t(cipher.size()), 1);
   f.host.canContinue = true;
   EXPECT_EQ(decode::DecryptHeader(*f.state, "pw"), 0x42);
   EXPECT_EQ(f.state->CompressedSize, 20000);
@@ -132,8 +134,8 @@ TEST(DataPath, OutputLeavesInBlocksOf16000WithTheRunningCount) {
 TEST(DataPath, StoredMembers) {
   const struct {
     const char* name;
-    Bytes data;        // as stored
-    int64_t size;      // recorded uncompressed size
+    Bytes data;    // as stored
+    int64_t size;  // recorded uncompressed size
     std::string password;
     Bytes expected;
     std::vector<int32_t> flushes;
@@ -145,7 +147,8 @@ TEST(DataPath, StoredMembers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const MemberResult r = RunMember({0, uint16_t(c.password.empty() ? 0 : 1), c.data, c.size, c.password});
+    const MemberResult r =
+        RunMember({0, uint16_t(c.password.empty() ? 0 : 1), c.data, c.size, c.password});
     EXPECT_EQ(r.output, c.expected);
     EXPECT_EQ(r.flushes, c.flushes);
     EXPECT_EQ(r.crc, Crc32(c.expected));
@@ -253,7 +256,9 @@ TEST(Crc, KnownValuesAndTheSlicedUpdateAgreeWithTheByteStep) {
   const struct {
     std::string text;
     uint32_t crc;
-  } known[] = {{"", 0x00000000u}, {"a", 0xE8B7BE43u}, {"123456789", 0xCBF43926u},
+  } known[] = {{"", 0x00000000u},
+               {"a", 0xE8B7BE43u},
+               {"123456789", 0xCBF43926u},
                {"The quick brown fox jumps over the lazy dog", 0x414FA339u}};
   for (const auto& k : known) {
     SCOPED_TRACE(k.text);
@@ -265,7 +270,8 @@ TEST(Crc, KnownValuesAndTheSlicedUpdateAgreeWithTheByteStep) {
     for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 500, 4000}) {
       uint32_t bytewise = 0xFFFFFFFFu;
       for (size_t i = 0; i < n; ++i) bytewise = decode::CrcStep(bytewise, data[start + i]);
-      ASSERT_EQ(decode::CrcUpdate(0xFFFFFFFFu, data.data() + start, n), bytewise) << start << " " << n;
+      ASSERT_EQ(decode::CrcUpdate(0xFFFFFFFFu, data.data() + start, n), bytewise)
+          << start << " " << n;
     }
   }
 }

@@ -14,7 +14,7 @@ MemberResult Inflate(const Bytes& stream, int64_t uncompressedSize) {
 
 // BFINAL and BTYPE of a block header.
 void Header(BitWriter& w, bool final, int type) {
-  w.Bits(final ? 1 : 0, 1);  // BFINAL
+  w.Bits(final ? 1 : 0, 1);   // BFINAL
   w.Bits(uint32_t(type), 2);  // BTYPE: 0 stored, 1 fixed, 2 dynamic, 3 reserved
 }
 
@@ -31,11 +31,11 @@ TEST(Inflate, FixedAndStoredBlocksWithOverlappingMatches) {
   StoredBlock(w, false, FromString("stored "));
   Header(w, true, 1);
   for (char c : std::string("abc")) FixedLiteral(w, c);
-  FixedLiteral(w, 265);  // length 11 + 1 extra bit
-  w.Bits(1, 1);          //   extra: 1 -> length 12
+  FixedLiteral(w, 265);     // length 11 + 1 extra bit
+  w.Bits(1, 1);             //   extra: 1 -> length 12
   FixedDistanceCode(w, 2);  // distance 3, no extra bits
   FixedLiteral(w, 'x');
-  FixedLiteral(w, 264);  // length 10
+  FixedLiteral(w, 264);     // length 10
   FixedDistanceCode(w, 0);  // distance 1: a run of 'x'
   FixedLiteral(w, 256);     // end of block
   const std::string expected = "stored abc" + std::string("abcabcabcabc") + std::string(11, 'x');
@@ -90,7 +90,7 @@ const BadStream kBadStreams[] = {
     {"code-length code incomplete", 1,
      [](BitWriter& w) {
        Header(w, true, 2);
-       w.Bits(0, 5).Bits(0, 5).Bits(0, 4);  // HLIT 257, HDIST 1, HCLEN 4 (16, 17, 18, 0)
+       w.Bits(0, 5).Bits(0, 5).Bits(0, 4);             // HLIT 257, HDIST 1, HCLEN 4 (16, 17, 18, 0)
        w.Bits(0, 3).Bits(0, 3).Bits(2, 3).Bits(0, 3);  // only code 18, 2 bits long
      }},
     {"code-length code over-subscribed", 2,
@@ -129,8 +129,8 @@ const BadStream kBadStreams[] = {
     {"distance reaching before the first byte", 1,
      [](BitWriter& w) {
        Header(w, true, 1);
-       FixedLiteral(w, 257);      // length 3 ...
-       FixedDistanceCode(w, 3);   // ... at distance 4, but only 3 bytes were produced
+       FixedLiteral(w, 257);     // length 3 ...
+       FixedDistanceCode(w, 3);  // ... at distance 4, but only 3 bytes were produced
      }},
     {"data runs out inside a block", 1,
      [](BitWriter& w) {
@@ -158,9 +158,9 @@ TEST(Inflate, DistanceReachingBeforeTheFirstByteStopsInTheFastLoopToo) {
   BitWriter w;
   Header(w, true, 1);
   for (int i = 0; i < 30000; ++i) FixedLiteral(w, 'a' + i % 7);
-  FixedLiteral(w, 285);          // length 258
-  FixedDistanceCode(w, 29);      // 24577 + 13 extra bits
-  w.Bits(8191, 13);              // distance 32768
+  FixedLiteral(w, 285);      // length 258
+  FixedDistanceCode(w, 29);  // 24577 + 13 extra bits
+  w.Bits(8191, 13);          // distance 32768
   for (int i = 0; i < 100; ++i) FixedLiteral(w, 'q');
   FixedLiteral(w, 256);
   const MemberResult r = Inflate(w.Finish(), 1 << 30);

@@ -11,7 +11,9 @@
 
 namespace decode_test {
 
-Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes FromString(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 void FakeHost::BeforeInputBlock() {
   ++inputBlocks;
@@ -70,7 +72,9 @@ MemberResult RunMember(const MemberSpec& spec) {
   return RunMember(spec, host, *state);
 }
 
-uint32_t Crc32(const Bytes& data) { return ~decode::CrcUpdate(0xFFFFFFFFu, data.data(), data.size()); }
+uint32_t Crc32(const Bytes& data) {
+  return ~decode::CrcUpdate(0xFFFFFFFFu, data.data(), data.size());
+}
 
 Bytes Encrypt(const std::string& password, const Bytes& plain, uint8_t checkByte) {
   decode::TZipKeys keys;
@@ -114,12 +118,18 @@ Bytes BitWriter::Finish() {
 }
 
 void FixedLiteral(BitWriter& w, int v) {
-  if (v < 144) w.Code(0x30 + v, 8);
-  else if (v < 256) w.Code(0x190 + (v - 144), 9);
-  else if (v < 280) w.Code(v - 256, 7);
-  else w.Code(0xC0 + (v - 280), 8);
+  if (v < 144)
+    w.Code(0x30 + v, 8);
+  else if (v < 256)
+    w.Code(0x190 + (v - 144), 9);
+  else if (v < 280)
+    w.Code(v - 256, 7);
+  else
+    w.Code(0xC0 + (v - 280), 8);
 }
 
-void FixedDistanceCode(BitWriter& w, int code) { w.Code(uint32_t(code), 5); }
+void FixedDistanceCode(BitWriter& w, int code) {
+  w.Code(uint32_t(code), 5);
+}
 
 }  // namespace decode_test

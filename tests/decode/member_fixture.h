@@ -91,7 +91,7 @@ class BitWriter {
 };
 
 // Fixed-code deflate symbols (RFC 1951 3.2.6), written into a BitWriter.
-void FixedLiteral(BitWriter& w, int literal);      // 0-287 (286, 287 are invalid codes)
-void FixedDistanceCode(BitWriter& w, int code);    // 0-31, 5 bits
+void FixedLiteral(BitWriter& w, int literal);    // 0-287 (286, 287 are invalid codes)
+void FixedDistanceCode(BitWriter& w, int code);  // 0-31, 5 bits
 
 }  // namespace decode_test

@@ -11,7 +11,9 @@
 namespace decode_test {
 namespace {
 
-std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string Text(const Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
 
 // ---- shrink ----
 
@@ -40,8 +42,9 @@ TEST(Shrink, Streams) {
     int status;
   } cases[] = {
       {"codes defined as they come, and the code just about to be defined",
-       [](ShrinkWriter& s) { s.Code('a').Code('b').Code(257).Code(259); }, 7, "ababab"
-                                                                                  "a",
+       [](ShrinkWriter& s) { s.Code('a').Code('b').Code(257).Code(259); }, 7,
+       "ababab"
+       "a",
        0},
       {"ends when the data is used up, before the recorded size",
        [](ShrinkWriter& s) { s.Code('x').Code('y'); }, 100, "xy", 0},
@@ -91,7 +94,7 @@ TEST(Shrink, FullTableDecodesOnWithoutNewCodesUntilAPartialClear) {
   expected += "bb";
   s.Code('c').Code('c');  // no room: nothing defined
   expected += "cc";
-  s.PartialClear();  // every code is a leaf: all free, 257 next
+  s.PartialClear();       // every code is a leaf: all free, 257 next
   s.Code('d').Code(257);  // 257 = (c, d)
   expected += "dcd";
   const MemberResult r = RunMember({1, 0, s.w.Finish(), int64_t(expected.size()), ""});
@@ -131,7 +134,9 @@ TEST(Reduce, Streams) {
       // Full length mask (0x0F for factor 4): one more length byte: 15 + 2 + 3 = 20.
       {"long match", 4, {'a', 144, 0x0F, 2, 0}, Bytes(21, 'a')},
       // Distance 10 before anything was written: zeros.
-      {"match reaching before the first byte", 1, {144, 0x05, 9, 'x'},
+      {"match reaching before the first byte",
+       1,
+       {144, 0x05, 9, 'x'},
        {0, 0, 0, 0, 0, 0, 0, 0, 'x'}},
   };
   for (const auto& c : cases) {
@@ -172,19 +177,21 @@ struct ImplodeWriter {
   int lowBits;
   ImplodeWriter(uint16_t flags) : threeTrees(flags & 4), lowBits((flags & 2) ? 7 : 6) {
     if (threeTrees) {
-      w.Bits(15, 8);                                    // 16 description bytes follow
-      for (int i = 0; i < 16; ++i) w.Bits(0xF7, 8);     // 16 codes of 8 bits each
+      w.Bits(15, 8);                                 // 16 description bytes follow
+      for (int i = 0; i < 16; ++i) w.Bits(0xF7, 8);  // 16 codes of 8 bits each
     }
     for (int tree = 0; tree < 2; ++tree) {
-      w.Bits(3, 8);                                     // 4 description bytes follow
-      for (int i = 0; i < 4; ++i) w.Bits(0xF5, 8);      // 16 codes of 6 bits each
+      w.Bits(3, 8);                                 // 4 description bytes follow
+      for (int i = 0; i < 4; ++i) w.Bits(0xF5, 8);  // 16 codes of 6 bits each
     }
   }
   // Codes are canonical with every bit inverted, written from the top bit.
   void Literal(uint8_t b) {
     w.Bits(1, 1);
-    if (threeTrees) w.Code(uint8_t(~b), 8);
-    else w.Bits(b, 8);
+    if (threeTrees)
+      w.Code(uint8_t(~b), 8);
+    else
+      w.Bits(b, 8);
   }
   void Match(int distance, int lengthSymbol, int extraLength = -1) {
     w.Bits(0, 1);
@@ -230,7 +237,7 @@ TEST(Implode, BadTreeDescriptionsStop) {
       {"lengths pass 64", {4, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}, 4},
       {"lengths short of 64", {2, 0xF5, 0xF5, 0xF5}, 4},
       {"tree over-subscribed", {3, 0xF0, 0xF5, 0xF5, 0xF5}, 2},  // 16 codes of 1 bit
-      {"tree incomplete", {3, 0xF7, 0xF7, 0xF7, 0xF7}, 1},  // 64 codes of 8 bits
+      {"tree incomplete", {3, 0xF7, 0xF7, 0xF7, 0xF7}, 1},       // 64 codes of 8 bits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,7 +315,8 @@ TEST(DecodeTable, BuildResults) {
       {"incomplete", {2, 2, 2}, decode::kBuildIncomplete},
       {"over-subscribed", {1, 1, 1}, decode::kBuildBad},
       {"length above 16", {1, 17}, decode::kBuildBad},
-      {"codes longer than the lookup width", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16},
+      {"codes longer than the lookup width",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16},
        decode::kBuildComplete},
   };
   for (const auto& c : cases) {
@@ -327,7 +335,8 @@ TEST(DecodeTable, BuildResults) {
         for (int i = 0; i < previous; ++i) bits |= ((code >> (previous - 1 - i)) & 1u) << i;
         uint32_t e = t.Entries[bits & ((1u << t.Width) - 1)];
         if (e & decode::kEntryLink)
-          e = t.Entries[decode::EntryValue(e) + ((bits >> t.Width) & ((1u << decode::EntryExtra(e)) - 1))];
+          e = t.Entries[decode::EntryValue(e) +
+                        ((bits >> t.Width) & ((1u << decode::EntryExtra(e)) - 1))];
         EXPECT_EQ(decode::EntryValue(e), uint32_t(sym));
         EXPECT_TRUE(e & decode::kEntryPlain);
         ++code;

@@ -8,8 +8,12 @@
 namespace decode_test {
 namespace {
 
-uint32_t U16(const Bytes& b, size_t at) { return b.at(at) | uint32_t(b.at(at + 1)) << 8; }
-uint32_t U32(const Bytes& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+uint32_t U16(const Bytes& b, size_t at) {
+  return b.at(at) | uint32_t(b.at(at + 1)) << 8;
+}
+uint32_t U32(const Bytes& b, size_t at) {
+  return U16(b, at) | U16(b, at + 2) << 16;
+}
 
 // The build gives the drive through which host paths are reached: "Z:" for the Windows
 // build under Wine, empty natively.
@@ -56,8 +60,14 @@ Bytes ReadFileBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-std::string FixturesDir() { return EnvPath("SETUP_FIXTURES_DIR"); }
-std::string SourceDir() { return EnvPath("SETUP_SOURCE_DIR"); }
-std::string TestDataDir() { return SourceDir() + "/tests/decode/data"; }
+std::string FixturesDir() {
+  return EnvPath("SETUP_FIXTURES_DIR");
+}
+std::string SourceDir() {
+  return EnvPath("SETUP_SOURCE_DIR");
+}
+std::string TestDataDir() {
+  return SourceDir() + "/tests/decode/data";
+}
 
 }  // namespace decode_test
