@@ -7,6 +7,8 @@
 //   host folders the way Wine does: "Z:" is the host root "/", "C:" is a sandbox folder
 //   (SetSandboxRoot, or the environment variable SETUP_SANDBOX), created on first use with
 //   its own Program Files, system, Programs-menu and desktop folders and registry file.
+//   Names match without regard to letter case on both (POSIX looks them up as Wine does),
+//   and "." and ".." never lead outside a drive.
 // - Nothing here throws for a missing file, a folder in the way or a read-only target: the
 //   result says what happened (FsError, std::optional, false). Only File::Open's callers
 //   turn failures into exceptions (see exceptions.h).
@@ -60,11 +62,10 @@ constexpr uint32_t kAttrHidden = 0x02;
 constexpr uint32_t kAttrSystem = 0x04;
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrNormal = 0x80;  // a file with none of the other attributes
 
 bool FileExists(const std::string& path);       // a file (not a folder) exists
 bool DirectoryExists(const std::string& path);  // a folder exists ("C:" counts)
-
-constexpr uint32_t kAttrNormal = 0x80;  // a file with none of the other attributes
 
 // The attributes, or nullopt when nothing is there. On POSIX, read-only of a file is the
 // absence of the owner's write permission (and the backend enforces it even for root);
