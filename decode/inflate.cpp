@@ -79,6 +79,14 @@ inline uint64_t LowMask(int n) {
   return (uint64_t(1) << n) - 1;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define DECODE_BMI2 __attribute__((target("bmi2")))
+const bool kHasBmi2 = __builtin_cpu_supports("bmi2");
+#else
+#define DECODE_BMI2
+constexpr bool kHasBmi2 = false;
+#endif
+
 class Inflater {
  public:
   Inflater(TUnZipState& s, uint8_t* window)
@@ -239,7 +247,7 @@ class Inflater {
   // Decodes the literal/length and distance codes of one block up to its end-of-block code.
   int Codes(const DecodeTable& lit, const DecodeTable& dist) {
     for (;;) {
-      int status = FastLoop(lit, dist);
+      int status = kHasBmi2 ? FastLoopBmi2(lit, dist) : FastLoop(lit, dist);
       if (status != kStatusMore) return status;
       status = CarefulStep(lit, dist);
       if (status != kStatusMore) return status;
@@ -286,7 +294,10 @@ class Inflater {
   // see decode_table.h) and only the low byte is ever read.
   static int Bits(uint32_t bc) { return int(bc & 0xFF); }
 
-  int FastLoop(const DecodeTable& lit, const DecodeTable& dist) {
+  // The fast loop's body, compiled twice: for any processor, and for processors with the
+  // BMI2 shifts (shrx, bzhi), which shorten every step of the bit buffer.
+  __attribute__((always_inline)) inline int FastLoopBody(const DecodeTable& lit,
+                                                         const DecodeTable& dist) {
     const uint8_t* in = s_.InBuffer + s_.InPos;
     const uint8_t* const inStart = in;
     const uint8_t* const inEnd = in + s_.InCount;
@@ -301,6 +312,10 @@ class Inflater {
     uint64_t bb = r_.bits;
     uint32_t bc = uint32_t(r_.count);
     uint8_t* out = out_;
+    // Locals, so that the byte stores through `out` do not force them to be read again.
+    const uint8_t* const inLimit = inEnd - kFastInMargin;
+    uint8_t* const outLimit = limit_ - kFastOutMargin;
+    const uint8_t* const win = win_;
     int status = kStatusMore;
 
     // Refill: whole bytes up to at least 56 bits. The bits above the count then hold the next
@@ -318,7 +333,7 @@ class Inflater {
     };
     refill();
     uint32_t e = lt[bb & litMask];
-    while (inEnd - in >= kFastInMargin && limit_ - out >= kFastOutMargin) {
+    while (in <= inLimit && out <= outLimit) {
       refill();
       if (int32_t(e) < 0) {
         // Up to three literals (3 x 15 bits) before the next refill.
@@ -376,7 +391,7 @@ class Inflater {
       const uint32_t distance = EntryValue(e) + uint32_t(bb & LowMask(int(extra)));
       consume(extra);
       e = lt[bb & litMask];
-      if (distance > uint32_t(out - win_)) {
+      if (distance > uint32_t(out - win)) {
         status = kStatusBadData;
         break;
       }
@@ -398,6 +413,11 @@ class Inflater {
     r_.count = count;
     out_ = out;
     return status;
+  }
+
+  int FastLoop(const DecodeTable& lit, const DecodeTable& dist) { return FastLoopBody(lit, dist); }
+  DECODE_BMI2 int FastLoopBmi2(const DecodeTable& lit, const DecodeTable& dist) {
+    return FastLoopBody(lit, dist);
   }
 
   // One symbol through the careful reader; makes room in the window first when needed.

@@ -1,6 +1,7 @@
 // Speed of the entry decoder's hot paths, side by side with a peer:
 //   Inflate/*      one 100 MB text stream: our whole deflate path (decoder, 16000-byte
-//                  flushes, CRC-32) against libdeflate alone and libdeflate plus its CRC-32
+//                  flushes, CRC-32) against libdeflate alone and libdeflate plus its CRC-32;
+//                  PairedRatio runs both in turn and compares their fastest runs
 //   Crc32/*        the sliced CRC-32 against the one-byte step and libdeflate's CRC-32
 //   Decrypt/*      DecryptBuffer against a tight loop of the cipher's serial dependency chain
 //   Fixtures/*     shrink, reduce and implode over every such member of the shared fixtures
@@ -8,7 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -141,6 +145,32 @@ void Inflate_Libdeflate(benchmark::State& st, bool withCrc) {
   libdeflate_free_decompressor(d);
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
 }
+// Both decoders in turn on the same stream, so that both see the same load on the machine;
+// the fastest run of each gives the ratio (ours / libdeflate, in speed).
+void Inflate_PairedRatio(benchmark::State& st) {
+  const Bytes& text = TextCorpus();
+  const Bytes& z = DeflatedCorpus();
+  Bytes out(text.size());
+  auto state = std::make_unique<decode::TUnZipState>();
+  MemoryHost host;
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  double bestOurs = 1e9, bestPeer = 1e9;
+  for (auto _ : st) {
+    const std::clock_t t0 = std::clock();
+    DecodeOne(*state, host, z.data(), z.size(), 8, 0, int64_t(text.size()));
+    const std::clock_t t1 = std::clock();
+    size_t n = 0;
+    libdeflate_deflate_decompress(d, z.data(), z.size(), out.data(), out.size(), &n);
+    const std::clock_t t2 = std::clock();
+    bestOurs = std::min(bestOurs, double(t1 - t0) / CLOCKS_PER_SEC);
+    bestPeer = std::min(bestPeer, double(t2 - t1) / CLOCKS_PER_SEC);
+  }
+  libdeflate_free_decompressor(d);
+  st.counters["ours_MBps"] = double(text.size()) / bestOurs / 1e6;
+  st.counters["libdeflate_MBps"] = double(text.size()) / bestPeer / 1e6;
+  st.counters["ratio"] = bestPeer / bestOurs;
+}
+
 void Inflate_LibdeflateAlone(benchmark::State& st) {
   Inflate_Libdeflate(st, false);
 }
@@ -276,6 +306,7 @@ void Fixtures_Implode(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(Inflate_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(Inflate_PairedRatio)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(Inflate_LibdeflateAlone)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(Inflate_LibdeflateWithCrc)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(Crc32_Sliced)->Unit(benchmark::kMicrosecond);
