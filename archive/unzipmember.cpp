@@ -6,6 +6,9 @@
 // when its name would leave the destination folder or is not a plain file name, and when its
 // data overlaps the next member's local header (archives in which many records quote the
 // same bytes would otherwise multiply their output).
+#include <algorithm>
+#include <climits>
+
 #include "archive/membername.h"
 #include "archive/unzipper.h"
 #include "decode/unzip_errors.h"
@@ -90,7 +93,10 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
 
   state.Host = this;
   state.CompressedSize = static_cast<uint32_t>(header.CompressedSize);
-  state.UncompressedSize = static_cast<uint32_t>(header.UncompressedSize);
+  // The data path counts a member's output in 32 bits: a size beyond that range cannot be
+  // reached, so the size guard stops there.
+  state.UncompressedSize =
+      std::min<int64_t>(static_cast<uint32_t>(header.UncompressedSize), INT32_MAX);
   state.Flags = header.Flags;
   state.Method = header.Method;
 

@@ -297,9 +297,22 @@ void TSortedZip::AddAll(const std::vector<TObject*>& items) {
                            (SortMode == ByNone && DuplicateMode == dupAccept);
   const bool descending =
       SortMode == ByDate || SortMode == ByCompressedSize || SortMode == ByUnCompressedSize;
+  // The numeric orders compare one number per record, computed once.
+  std::vector<int64_t> keys;
+  if (descending || SortMode == ByRate) {
+    keys.reserve(all.size());
+    for (TObject* item : all) {
+      const auto& r = *static_cast<const TZipHeaderInfo*>(item);
+      keys.push_back(SortMode == ByDate             ? DateKey(r.DateTime)
+                     : SortMode == ByCompressedSize ? r.CompressedSize
+                     : SortMode == ByRate           ? Rate(r)
+                                                    : r.UncompressedSize);
+    }
+  }
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    if (descending) return cmp(all[y], all[x]) > 0 && cmp(all[x], all[y]) < 0;
-    int c = cmp(all[x], all[y]);
+    if (descending) return keys[x] > keys[y];
+    int c = SortMode == ByRate ? (keys[x] > keys[y] ? -1 : keys[x] < keys[y] ? 1 : 0)
+                               : cmp(all[x], all[y]);
     if (c != 0) return c < 0;
     // Existing items stay where they are; new ones go in front of equal ones (text, rate)
     // or, by position, keep arrival order so the later of two equal keys is found second.

@@ -92,6 +92,41 @@ TEST_F(Component, DialogsOfTheWriters) {
   EXPECT_EQ(z.DestDir(), "D:\\keep");
 }
 
+TEST_F(Component, DefaultVolumeHandler) {
+  TUnZipper z;
+  std::string name = "C:\\backup\\backup.zip";
+  z.DefaultNextDisk(z, 3, name);  // numbered files
+  EXPECT_EQ(name, "C:\\backup\\backup.003");
+  z.SetSpanMode(1);  // removable disks: the user is asked to insert the disk
+  headless::ExpectBox(toolkit::MsgKind::Confirmation, "Please insert disk 3 of the multi-disk set.",
+                      toolkit::ModalResult::OK);
+  z.DefaultNextDisk(z, 3, name);
+  EXPECT_EQ(name, "C:\\backup\\backup.003");
+  EXPECT_EQ(headless::CurrentCursor(), toolkit::Cursor::HourGlass);
+  headless::ExpectBox(toolkit::MsgKind::Confirmation, "Please insert disk 4 of the multi-disk set.",
+                      toolkit::ModalResult::Cancel);
+  z.DefaultNextDisk(z, 4, name);
+  EXPECT_EQ(name, "");
+}
+
+TEST_F(Component, RefusedVolumeEndsTheReading) {
+  archive_test::BuiltZip zip = BuildZip({{"a", "1"}});
+  archive_test::PutU16(zip.bytes, zip.endOffset + 4, 1);  // this is disk 2 ...
+  archive_test::PutU16(zip.bytes, zip.endOffset + 6, 0);  // ... the directory is on disk 1
+  Use(zip.bytes);
+  zipper_.OnGetNextDisk = [](TUnZipper&, int volume, std::string& name) {
+    EXPECT_EQ(volume, 1);
+    name.clear();
+  };
+  try {
+    zipper_.UnZip();
+    FAIL() << "no exception";
+  } catch (const decode::EUserCanceled& e) {
+    EXPECT_STREQ(e.what(), "User canceled loading new disk.");
+  }
+  EXPECT_EQ(zipper_.Count(), 0);
+}
+
 TEST_F(Component, NameInOtherCaseKeepsTheCatalogue) {
   Use(BuildZip(SmallArchive()).bytes);
   EXPECT_EQ(zipper_.Count(), 0);  // nothing is read before UnZip

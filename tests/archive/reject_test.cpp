@@ -4,6 +4,7 @@
 // loops over the folder, so adding a file adds a case.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "archive/unzipper.h"
@@ -56,6 +57,46 @@ TEST(RejectFolder, EveryFileEndsCleanly) {
     EXPECT_GE(recorded, 0) << "more output than the records allow";
   }
   EXPECT_GT(cases, 5);
+}
+
+// Seeded random damage to real archives (changed bytes, cut files): reading and decoding
+// every member ends normally or with one of the program's exceptions, never a crash or a
+// hang (the sanitizer build checks the memory accesses).
+TEST(RejectFolder, DamagedArchivesEndCleanly) {
+  const char* sources[] = {"zipcrypto.zip", "implode-8k-2trees.zip", "SHRUNK.ZIP",
+                           "gen_enc_deflate_stored.zip", "HWREDUCE.ZIP"};
+  std::mt19937 random(20261212);
+  archive_test::TempDir dir;
+  int runs = 0;
+  for (const char* source : sources) {
+    std::optional<std::string> original = archive_test::ReadFile(archive_test::FixturesDir() + "\\" + source);
+    ASSERT_TRUE(original.has_value()) << source;
+    for (int round = 0; round < 120; ++round) {
+      std::string bytes = *original;
+      if (round % 4 == 3) {
+        bytes.resize(random() % bytes.size());
+      } else {
+        for (int k = 0, n = 1 + static_cast<int>(random() % 4); k < n; ++k)
+          bytes[random() % bytes.size()] = static_cast<char>(random());
+      }
+      SCOPED_TRACE(std::string(source) + " round " + std::to_string(round));
+      std::string path = dir.File("d" + std::to_string(runs++) + ".zip");
+      archive_test::WriteFile(path, bytes);
+      toolkit::headless::Reset();
+      toolkit::headless::SetBoxHandler(
+          [](const toolkit::headless::BoxInfo&) { return toolkit::ModalResult::OK; });
+      archive::TUnZipper z;
+      z.TestOnly = true;
+      z.DoAll = true;
+      z.Password = "legacy";
+      z.SetZipName(path);
+      try {
+        z.UnZip();
+      } catch (const platform::Exception&) {
+      }
+    }
+  }
+  EXPECT_EQ(runs, 600);
 }
 
 }  // namespace
