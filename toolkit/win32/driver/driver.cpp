@@ -2,6 +2,7 @@
 #include "toolkit/win32/driver/driver.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <thread>
@@ -175,6 +176,66 @@ std::vector<Window> OwnWindows() {
   std::vector<Window> out;
   EnumWindows(&OwnProc, reinterpret_cast<LPARAM>(&out));
   return out;
+}
+
+std::vector<std::string> CommandLineArguments() {
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(Narrow(args[i]));
+  LocalFree(args);
+  return out;
+}
+
+namespace {
+
+// One argument quoted the way CommandLineToArgvW reads it back.
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+    } else if (c == L'"') {
+      out.append(slashes * 2 + 1, L'\\');
+      slashes = 0;
+    } else {
+      out.append(slashes, L'\\');
+      slashes = 0;
+    }
+    if (c != L'\\') out += c;
+  }
+  out.append(slashes * 2, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+uintptr_t StartProgram(const std::vector<std::string>& commandLine) {
+  if (commandLine.empty()) return 0;
+  std::wstring line;
+  for (const std::string& arg : commandLine) line += (line.empty() ? L"" : L" ") + Quote(Wide(arg));
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+  CloseHandle(pi.hThread);
+  return reinterpret_cast<uintptr_t>(pi.hProcess);
+}
+
+std::optional<int> WaitForProgram(uintptr_t program, int timeoutMs) {
+  HANDLE h = reinterpret_cast<HANDLE>(program);
+  if (WaitForSingleObject(h, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(h, &code);
+  return static_cast<int>(code);
+}
+
+void StopProgram(uintptr_t program) {
+  HANDLE h = reinterpret_cast<HANDLE>(program);
+  TerminateProcess(h, 1);
+  WaitForSingleObject(h, 5000);
 }
 
 }  // namespace toolkit::windriver

@@ -44,4 +44,14 @@ std::vector<std::string> ListWindows();
 // Every visible top-level window of this process, for clean-up after a failed step.
 std::vector<Window> OwnWindows();
 
+// The program's own command-line arguments in UTF-8 (argv of a narrow main is in the
+// ANSI code page and loses Cyrillic captions).
+std::vector<std::string> CommandLineArguments();
+
+// Starts a program (its path and arguments, quoted as needed); 0 on failure.
+uintptr_t StartProgram(const std::vector<std::string>& commandLine);
+// The program's exit code once it has ended, nullopt if it is still running after the time.
+std::optional<int> WaitForProgram(uintptr_t program, int timeoutMs);
+void StopProgram(uintptr_t program);
+
 }  // namespace toolkit::windriver

@@ -1,0 +1,172 @@
+// windriver: starts a program and works its windows the way a person would, step by step,
+// then waits for the program to end and passes its exit code on.
+//
+//   windriver [--timeout SECONDS] PROGRAM [ARGS...] -- STEP...
+//   windriver [--timeout SECONDS] PROGRAM [ARGS...] -- @STEPFILE     (UTF-8, one step a line)
+//
+// Steps (fields separated by "|"; the last field may hold anything):
+//   wait|CAPTION            wait for a window with this caption
+//   gone|CAPTION            wait until no window has this caption
+//   click|CAPTION|BUTTON    press the button with this text
+//   type|CAPTION|N|TEXT     put TEXT into the N-th edit field (0 = first)
+//   key|CAPTION|KEY         press enter, esc, tab, f1 or a virtual-key number in the window
+//   expect|CAPTION|TEXT     the window holds a control showing exactly TEXT
+//   close|CAPTION           ask the window to close (its close box)
+//   shot|FILE.bmp           save a picture of the screen
+// Each wait lasts up to the timeout (default 30 s). A step that fails stops the program and
+// ends windriver with exit code 125; otherwise the program's own exit code is returned.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "toolkit/screen.h"
+#include "toolkit/win32/driver/driver.h"
+
+namespace wd = toolkit::windriver;
+
+namespace {
+
+std::vector<std::string> Split(const std::string& step, size_t maxFields) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (fields.size() + 1 < maxFields) {
+    const size_t bar = step.find('|', start);
+    if (bar == std::string::npos) break;
+    fields.push_back(step.substr(start, bar - start));
+    start = bar + 1;
+  }
+  fields.push_back(step.substr(start));
+  return fields;
+}
+
+unsigned KeyCode(const std::string& name) {
+  if (name == "enter") return 13;
+  if (name == "esc") return 27;
+  if (name == "tab") return 9;
+  if (name == "space") return 32;
+  if (name.size() >= 2 && (name[0] == 'f' || name[0] == 'F')) return 111 + static_cast<unsigned>(std::stoi(name.substr(1)));
+  return static_cast<unsigned>(std::stoul(name));
+}
+
+std::string Windows() {
+  std::string all;
+  for (const std::string& w : wd::ListWindows()) all += "\n  " + w;
+  return all;
+}
+
+// Runs one step; an empty result means success, anything else says what went wrong.
+std::string RunStep(const std::string& step, int timeoutMs) {
+  const std::string verb = step.substr(0, step.find('|'));
+  auto window = [&](const std::string& caption, wd::Window* out) -> std::string {
+    auto w = wd::WaitForWindow(caption, "", timeoutMs);
+    if (!w) return "no window \"" + caption + "\"; windows:" + Windows();
+    *out = *w;
+    return {};
+  };
+  wd::Window w = 0;
+  if (verb == "wait") {
+    const auto f = Split(step, 2);
+    return f.size() < 2 ? "wait needs a caption" : window(f[1], &w);
+  }
+  if (verb == "gone") {
+    const auto f = Split(step, 2);
+    if (f.size() < 2) return "gone needs a caption";
+    return wd::WaitUntilGone(f[1], timeoutMs) ? "" : "window \"" + f[1] + "\" stays";
+  }
+  if (verb == "click") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "click needs a caption and a button";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    auto button = wd::FindChild(w, "BUTTON", f[2]);
+    if (!button) return "no button \"" + f[2] + "\" in \"" + f[1] + "\"";
+    return wd::Click(*button) ? "" : "button \"" + f[2] + "\" is disabled or hidden";
+  }
+  if (verb == "type") {
+    const auto f = Split(step, 4);
+    if (f.size() < 4) return "type needs a caption, an index and a text";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    auto edit = wd::FindChild(w, "EDIT", "", std::stoi(f[2]));
+    if (!edit) return "no edit field " + f[2] + " in \"" + f[1] + "\"";
+    return wd::SetText(*edit, f[3]) ? "" : "the field did not take the text";
+  }
+  if (verb == "key") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "key needs a caption and a key";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    return wd::PressKey(w, KeyCode(f[2])) ? "" : "the key was not posted";
+  }
+  if (verb == "expect") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "expect needs a caption and a text";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    return wd::FindChild(w, "", f[2]) ? "" : "\"" + f[1] + "\" does not show \"" + f[2] + "\"";
+  }
+  if (verb == "close") {
+    const auto f = Split(step, 2);
+    if (f.size() < 2) return "close needs a caption";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    return wd::RequestClose(w) ? "" : "the close request was not posted";
+  }
+  if (verb == "shot") {
+    const auto f = Split(step, 2);
+    if (f.size() < 2) return "shot needs a file";
+    return toolkit::SaveScreenImage(f[1]) ? "" : "the screen could not be saved to " + f[1];
+  }
+  return "unknown step \"" + step + "\"";
+}
+
+}  // namespace
+
+int main() {
+  std::vector<std::string> args = wd::CommandLineArguments();
+  int timeoutMs = 30000;
+  size_t i = 1;
+  if (args.size() > 2 && args[1] == "--timeout") {
+    timeoutMs = std::stoi(args[2]) * 1000;
+    i = 3;
+  }
+  std::vector<std::string> program, steps;
+  for (; i < args.size() && args[i] != "--"; ++i) program.push_back(args[i]);
+  for (++i; i < args.size(); ++i) {
+    if (!args[i].empty() && args[i][0] == '@') {
+      std::ifstream file(args[i].substr(1));
+      if (!file) {
+        std::fprintf(stderr, "windriver: cannot read %s\n", args[i].c_str() + 1);
+        return 125;
+      }
+      for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') steps.push_back(line);
+      }
+    } else {
+      steps.push_back(args[i]);
+    }
+  }
+  if (program.empty()) {
+    std::fprintf(stderr, "usage: windriver [--timeout SECONDS] PROGRAM [ARGS...] -- STEP...\n");
+    return 125;
+  }
+  const uintptr_t process = wd::StartProgram(program);
+  if (process == 0) {
+    std::fprintf(stderr, "windriver: cannot start %s\n", program[0].c_str());
+    return 125;
+  }
+  for (const std::string& step : steps) {
+    const std::string failure = RunStep(step, timeoutMs);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "windriver: step \"%s\" failed: %s\n", step.c_str(), failure.c_str());
+      wd::StopProgram(process);
+      return 125;
+    }
+    std::printf("windriver: %s\n", step.c_str());
+    std::fflush(stdout);
+  }
+  const std::optional<int> code = wd::WaitForProgram(process, timeoutMs);
+  if (!code) {
+    std::fprintf(stderr, "windriver: the program did not end after the last step\n");
+    wd::StopProgram(process);
+    return 125;
+  }
+  return *code;
+}
