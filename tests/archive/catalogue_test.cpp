@@ -358,7 +358,7 @@ TEST_F(Catalogue, MalformedCataloguesEndWithTheComponentsExceptions) {
 
 TEST_F(Catalogue, LargestAndTooLargeCatalogues) {
   std::vector<Member> members(65000);
-  for (size_t i = 0; i < members.size(); ++i) members[i].name = "f" + std::to_string(i);
+  for (size_t i = 0; i < members.size(); ++i) members[i].name = std::string("f").append(std::to_string(i));
   zipper_.SortMode = archive::ByName;
   Open(BuildZip(members).bytes);
   ASSERT_EQ(zipper_.Count(), 65000);

@@ -80,7 +80,7 @@ TEST(RejectFolder, DamagedArchivesEndCleanly) {
           bytes[random() % bytes.size()] = static_cast<char>(random());
       }
       SCOPED_TRACE(std::string(source) + " round " + std::to_string(round));
-      std::string path = dir.File("d" + std::to_string(runs++) + ".zip");
+      std::string path = dir.File(std::to_string(runs++) + ".zip");
       archive_test::WriteFile(path, bytes);
       toolkit::headless::Reset();
       toolkit::headless::SetBoxHandler(
