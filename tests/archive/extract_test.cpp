@@ -82,6 +82,15 @@ TEST_F(InfoZip, EncryptedWithTheRightPassword) {
   ExpectSameAsSource(kTree);
 }
 
+// With data descriptors the password check byte is the high byte of the time; the empty file
+// is only its 12-byte encryption header.
+TEST_F(InfoZip, EncryptedWithDataDescriptors) {
+  int result = Extract(Made("encrypted-descriptors.zip"), "secret");
+  EXPECT_EQ(result, zipper_.Count());
+  ExpectSameAsSource(kTree);
+  EXPECT_EQ(zipper_.Member(1).Flags & 9, 9);
+}
+
 TEST_F(InfoZip, WrongPasswordSkipsWithoutAnException) {
   std::vector<std::string> skipped;
   zipper_.OnSkippingFile = [&](TUnZipper&, archive::TSkipReason reason, const std::string& name,

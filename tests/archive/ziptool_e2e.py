@@ -135,7 +135,7 @@ def compare_extraction(path, password=None):
 
 
 archives = [os.path.join(FIXTURES, f) for f in sorted(os.listdir(FIXTURES))]
-made = ['plain.zip', 'encrypted.zip', 'descriptors.zip', 'streamed.zip', 'comment.zip',
+made = ['plain.zip', 'encrypted.zip', 'encrypted-descriptors.zip', 'descriptors.zip', 'streamed.zip', 'comment.zip',
         'cyrillic.zip', 'utf8.zip', 'spanned.zip', 'many.zip']
 archives += [os.path.join(MADE, f) for f in made if os.path.exists(os.path.join(MADE, f))]
 for archive in archives:
@@ -144,6 +144,7 @@ for archive in archives:
 for name in ['plain.zip', 'descriptors.zip', 'streamed.zip', 'comment.zip', 'utf8.zip']:
     compare_extraction(os.path.join(MADE, name))
 compare_extraction(os.path.join(MADE, 'encrypted.zip'), 'secret')
+compare_extraction(os.path.join(MADE, 'encrypted-descriptors.zip'), 'secret')
 compare_extraction(os.path.join(FIXTURES, 'SharpCompress.Encrypted.zip'), 'test')
 result = run([ZIPTOOL, 'test', '-P', 'wrong', os.path.join(MADE, 'encrypted.zip')])
 check(result.returncode == 1 and b'bad password' in result.stdout, 'wrong password: %d' % result.returncode)
