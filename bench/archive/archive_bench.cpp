@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "archive/unzipper.h"
 #include "platform/platform.h"
@@ -29,9 +30,19 @@ std::string TempPath(const std::string& name) {
   return platform::HostToWindowsPath(std::string(tmp ? tmp : "/tmp") + "/" + name);
 }
 
+// The benchmark's input files, deleted when the program ends.
+struct TempFiles {
+  std::vector<std::string> paths;
+  ~TempFiles() {
+    for (const std::string& p : paths) platform::DeleteFile(p);
+  }
+};
+TempFiles tempFiles;
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   auto file = platform::File::Open(path, platform::File::Mode::Create);
   file->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  tempFiles.paths.push_back(path);
 }
 
 // Members with varied names, dates and sizes, so every order has real work and ties.
