@@ -9,11 +9,17 @@
 
 namespace archive {
 
-TObjectList::~TObjectList() { FreeAll(); }
+TObjectList::~TObjectList() {
+  FreeAll();
+}
 
-void TObjectList::Raise(const char* message) const { throw platform::EListError(message); }
+void TObjectList::Raise(const char* message) const {
+  throw platform::EListError(message);
+}
 
-void TObjectList::Error() { Raise("ListIndexError"); }
+void TObjectList::Error() {
+  Raise("ListIndexError");
+}
 
 void TObjectList::Grow() {
   int32_t delta = capacity_ > 8 ? 16 : (capacity_ > 4 ? 8 : 4);
@@ -71,8 +77,7 @@ int32_t TObjectList::IndexOf(TObject* item) const {
 
 void TObjectList::InsertAt(int32_t index, TObject* item) {
   if (count_ == capacity_) Grow();
-  std::copy_backward(items_.begin() + index, items_.begin() + count_,
-                     items_.begin() + count_ + 1);
+  std::copy_backward(items_.begin() + index, items_.begin() + count_, items_.begin() + count_ + 1);
   items_[index] = item;
   ++count_;
 }

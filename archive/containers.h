@@ -91,9 +91,9 @@ class TSortedObjectList : public TObjectList {
   // index is that of the first of the equal items.
   virtual bool Find(const TObject* key, int32_t& index) const;
 
-  void Put(int32_t index, TObject* item) override;  // raises: a sorted list has no slots
-  int32_t Add(TObject* item) override;              // Insert(0, item); returns 0
-  int32_t IndexOf(TObject* item) const override;    // by key; -1 when absent
+  void Put(int32_t index, TObject* item) override;     // raises: a sorted list has no slots
+  int32_t Add(TObject* item) override;                 // Insert(0, item); returns 0
+  int32_t IndexOf(TObject* item) const override;       // by key; -1 when absent
   void Insert(int32_t index, TObject* item) override;  // the index is ignored
 
   // Adds every item of `items`, in that order, with the same result as adding them one by

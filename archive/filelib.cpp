@@ -67,7 +67,9 @@ int RoundedPercent(long double part, long double total) {
 
 }  // namespace
 
-int Percent(int32_t total, int32_t part) { return RoundedPercent(part, total); }
+int Percent(int32_t total, int32_t part) {
+  return RoundedPercent(part, total);
+}
 
 int Percent64(int64_t done, int64_t total) {
   return RoundedPercent(static_cast<long double>(done), static_cast<long double>(total));
@@ -100,7 +102,9 @@ void ConvertSeparators(std::string& text) {
     if (c == '/') c = '\\';
 }
 
-std::string LeftStr(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }
+std::string LeftStr(std::string_view text, size_t n) {
+  return std::string(text.substr(0, n));
+}
 
 std::string RightStr(std::string_view text, size_t n) {
   return std::string(n >= text.size() ? text : text.substr(text.size() - n));

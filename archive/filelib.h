@@ -15,9 +15,9 @@
 namespace archive {
 
 // File modes of TLFNFileStream.
-constexpr uint16_t fmOpenRead = 0x0000;             // read (a volume of a spanned set)
+constexpr uint16_t fmOpenRead = 0x0000;              // read (a volume of a spanned set)
 constexpr uint16_t fmOpenReadShareDenyWrite = 0x20;  // read, other writers denied (an archive)
-constexpr uint16_t fmCreate = 0xFFFF;               // create or empty (an extracted file)
+constexpr uint16_t fmCreate = 0xFFFF;                // create or empty (an extracted file)
 
 // An unbuffered stream over one open platform file. The position is kept here, so asking
 // for it costs no system call.

@@ -38,8 +38,8 @@ bool IsSafeMemberName(std::string_view name) {
     auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x20 || c == 0x7F) return false;
     if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*') return false;
-    if (c == ':' && !(i == 1 && ((name[0] >= 'A' && name[0] <= 'Z') ||
-                                 (name[0] >= 'a' && name[0] <= 'z'))))
+    if (c == ':' &&
+        !(i == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))))
       return false;
   }
   size_t start = 0;

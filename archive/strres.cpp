@@ -25,7 +25,9 @@ TS_StringResource::TS_StringResource(std::string_view name) {
   if (!name.empty()) Load(name);
 }
 
-TS_StringResource::~TS_StringResource() { Unload(); }
+TS_StringResource::~TS_StringResource() {
+  Unload();
+}
 
 const uint8_t* TS_StringResource::NextEntry(const uint8_t* entry) const {
   const auto* end = reinterpret_cast<const uint8_t*>(resource_.data() + resource_.size());
@@ -58,12 +60,13 @@ void TS_StringResource::Unload() {
 }
 
 void TS_StringResource::Lock() {
-  if (resource_.data() == nullptr)
-    throw platform::EOutOfResources("Cannot lock string resource");
+  if (resource_.data() == nullptr) throw platform::EOutOfResources("Cannot lock string resource");
   locked_ = reinterpret_cast<const uint8_t*>(resource_.data());
 }
 
-void TS_StringResource::Unlock() { locked_ = nullptr; }
+void TS_StringResource::Unlock() {
+  locked_ = nullptr;
+}
 
 std::string TS_StringResource::GetString(uint16_t id) {
   Lock();

@@ -41,7 +41,7 @@ class TS_StringResource {
   std::string GetString(uint16_t id);
 
  private:
-  std::string_view resource_;    // the loaded table
+  std::string_view resource_;        // the loaded table
   const uint8_t* locked_ = nullptr;  // absent while unlocked
 };
 

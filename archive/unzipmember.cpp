@@ -153,9 +153,9 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   // Finishing the file: attributes (the DOS attribute byte of the record) and time.
   if (!TestOnly) {
     if (RetainAttributes) {
-      uint32_t attributes = header.ExternalAttributes &
-                            (platform::kAttrReadOnly | platform::kAttrHidden |
-                             platform::kAttrSystem | platform::kAttrArchive);
+      uint32_t attributes =
+          header.ExternalAttributes & (platform::kAttrReadOnly | platform::kAttrHidden |
+                                       platform::kAttrSystem | platform::kAttrArchive);
       platform::SetAttributes(target, attributes != 0 ? attributes : platform::kAttrNormal);
     }
     if (std::optional<int64_t> time = platform::DosToUnixTime(header.DateTime))

@@ -336,7 +336,9 @@ void TUnZipper::SetSortOrder(TZipSortMode mode) {
   SortMode = mode;
 }
 
-int TUnZipper::Count() const { return catalogue_ ? catalogue_->Count() : 0; }
+int TUnZipper::Count() const {
+  return catalogue_ ? catalogue_->Count() : 0;
+}
 
 void TUnZipper::CheckIndex(int index) const {
   if (index < 0 || index >= Count())
@@ -348,9 +350,13 @@ const TZipHeaderInfo& TUnZipper::Member(int index) const {
   return *sortedMembers_->Member(index);
 }
 
-std::string TUnZipper::FileName(int index) const { return Member(index).FileName(); }
+std::string TUnZipper::FileName(int index) const {
+  return Member(index).FileName();
+}
 
-std::string TUnZipper::FullName(int index) const { return Member(index).FullName(); }
+std::string TUnZipper::FullName(int index) const {
+  return Member(index).FullName();
+}
 
 std::string TUnZipper::FileComment(int index) {
   CheckIndex(index);
@@ -513,7 +519,9 @@ int TUnZipper::MemberLoop() {
 // decode::MemberHost
 // ---------------------------------------------------------------------------------------
 
-void TUnZipper::BeforeInputBlock() { ProcessMessagesAndCheckAbort(); }
+void TUnZipper::BeforeInputBlock() {
+  ProcessMessagesAndCheckAbort();
+}
 
 int32_t TUnZipper::ReadArchive(uint8_t* buffer, int32_t count) {
   return archiveStream_->Read(buffer, count);
@@ -523,7 +531,9 @@ bool TUnZipper::CanContinueOnNextVolume() {
   return endRecord_.DiskNumber != 0 && static_cast<bool>(OnGetNextDisk);
 }
 
-void TUnZipper::OpenNextVolume() { OpenDisk(currentDisk_ + 2); }
+void TUnZipper::OpenNextVolume() {
+  OpenDisk(currentDisk_ + 2);
+}
 
 int64_t TUnZipper::OutputPosition() {
   return outStream_ ? outStream_->Position() : testWritten_;
@@ -539,7 +549,8 @@ void TUnZipper::WriteOutputFile(const uint8_t* data, int32_t count) {
 }
 
 void TUnZipper::OutputFlushed(int32_t count, int32_t written) {
-  if (OnFilePercentDone) OnFilePercentDone(*this, Percent(currentHeader_.UncompressedSize, written));
+  if (OnFilePercentDone)
+    OnFilePercentDone(*this, Percent(currentHeader_.UncompressedSize, written));
   if (OnTotalPercentDone) {
     totalBytesDone_ += count;
     OnTotalPercentDone(*this, Percent64(totalBytesDone_, totalBytesToDo_));

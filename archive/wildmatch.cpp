@@ -100,8 +100,8 @@ Answer Matcher::Match(std::u32string_view p, std::u32string_view s) {
   size_t pi = 0, si = 0;
   Answer answer = Answer::Undecided;
   while (answer == Answer::Undecided && pi < p.size()) {
-    if (si >= s.size()) return (p[pi] == U'*' && pi == p.size() - 1) ? Answer::Match
-                                                                     : Answer::NoMatch;
+    if (si >= s.size())
+      return (p[pi] == U'*' && pi == p.size() - 1) ? Answer::Match : Answer::NoMatch;
     switch (p[pi]) {
       case U'*': {
         if (pi + 1 < p.size() && p[pi + 1] == U'<') {
@@ -138,8 +138,7 @@ Answer Matcher::Match(std::u32string_view p, std::u32string_view s) {
 
 Answer Matcher::StarMatch(std::u32string_view q, std::u32string_view t) {
   size_t i = 0, j = 0;
-  while (i < q.size() &&
-         (q[i] == U'*' || (q[i] == U'?' && j < t.size() && i != q.size() - 1))) {
+  while (i < q.size() && (q[i] == U'*' || (q[i] == U'?' && j < t.size() && i != q.size() - 1))) {
     if (q[i] == U'?') ++j;
     ++i;
   }

@@ -17,8 +17,11 @@ bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-              : (c & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = c < 0x80             ? 0
+                : (c & 0xE0) == 0xC0 ? 1
+                : (c & 0xF0) == 0xE0 ? 2
+                : (c & 0xF8) == 0xF0 ? 3
+                                     : -1;
     if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return false;
     uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
@@ -80,7 +83,9 @@ int CompareFullNames(const TZipHeaderInfo& a, const TZipHeaderInfo& b) {
   }
 }
 
-int Rate(const TZipHeaderInfo& x) { return Percent(x.UncompressedSize, x.CompressedSize); }
+int Rate(const TZipHeaderInfo& x) {
+  return Percent(x.UncompressedSize, x.CompressedSize);
+}
 
 }  // namespace
 
@@ -311,7 +316,9 @@ void TSortedZip::AddAll(const std::vector<TObject*>& items) {
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
     if (descending) return keys[x] > keys[y];
-    int c = SortMode == ByRate ? (keys[x] > keys[y] ? -1 : keys[x] < keys[y] ? 1 : 0)
+    int c = SortMode == ByRate ? (keys[x] > keys[y]   ? -1
+                                  : keys[x] < keys[y] ? 1
+                                                      : 0)
                                : cmp(all[x], all[y]);
     if (c != 0) return c < 0;
     // Existing items stay where they are; new ones go in front of equal ones (text, rate)

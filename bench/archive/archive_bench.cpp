@@ -52,25 +52,49 @@ const std::string& ManyMembersArchive() {
     std::string body, central;
     const std::string extra(24, 'e');
     for (uint32_t i = 0; i < 65000; ++i) {
-      std::string name = "dir" + std::to_string(random() % 50) + "/file" + std::to_string(i) + ".txt";
+      std::string name =
+          "dir" + std::to_string(random() % 50) + "/file" + std::to_string(i) + ".txt";
       uint32_t offset = static_cast<uint32_t>(body.size());
       uint32_t size = random() % 1000, packed = size / (1 + random() % 4);
       uint32_t date = ((40u + random() % 5) << 25) | ((1u + random() % 12) << 21) |
                       ((1u + random() % 28) << 16) | (random() % 24) << 11;
-      Put32(body, 0x04034B50); Put16(body, 20); Put16(body, 0); Put16(body, 8);
-      Put32(body, date); Put32(body, i); Put32(body, 0); Put32(body, size);
-      Put16(body, static_cast<uint16_t>(name.size())); Put16(body, 0);
+      Put32(body, 0x04034B50);
+      Put16(body, 20);
+      Put16(body, 0);
+      Put16(body, 8);
+      Put32(body, date);
+      Put32(body, i);
+      Put32(body, 0);
+      Put32(body, size);
+      Put16(body, static_cast<uint16_t>(name.size()));
+      Put16(body, 0);
       body += name;
-      Put32(central, 0x02014B50); Put16(central, 20); Put16(central, 20); Put16(central, 0);
-      Put16(central, 8); Put32(central, date); Put32(central, i); Put32(central, packed);
-      Put32(central, size); Put16(central, static_cast<uint16_t>(name.size()));
-      Put16(central, static_cast<uint16_t>(extra.size())); Put16(central, 0); Put16(central, 0);
-      Put16(central, 0); Put32(central, 0x20); Put32(central, offset);
+      Put32(central, 0x02014B50);
+      Put16(central, 20);
+      Put16(central, 20);
+      Put16(central, 0);
+      Put16(central, 8);
+      Put32(central, date);
+      Put32(central, i);
+      Put32(central, packed);
+      Put32(central, size);
+      Put16(central, static_cast<uint16_t>(name.size()));
+      Put16(central, static_cast<uint16_t>(extra.size()));
+      Put16(central, 0);
+      Put16(central, 0);
+      Put16(central, 0);
+      Put32(central, 0x20);
+      Put32(central, offset);
       central += name + extra;
     }
     std::string end;
-    Put32(end, 0x06054B50); Put16(end, 0); Put16(end, 0); Put16(end, 65000); Put16(end, 65000);
-    Put32(end, static_cast<uint32_t>(central.size())); Put32(end, static_cast<uint32_t>(body.size()));
+    Put32(end, 0x06054B50);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, 65000);
+    Put16(end, 65000);
+    Put32(end, static_cast<uint32_t>(central.size()));
+    Put32(end, static_cast<uint32_t>(body.size()));
     Put16(end, 0);
     std::string p = TempPath("archive_bench_many.zip");
     WriteFile(p, body + central + end);
@@ -89,8 +113,9 @@ void CatalogueRead(benchmark::State& state) {
     if (zipper.Count() != 65000) state.SkipWithError("wrong count");
     benchmark::DoNotOptimize(zipper.FullName(0));
   }
-  static const char* kNames[] = {"ByName", "ByFileName", "ByDirectoryName", "ByDate",
-                                 "ByCompressedSize", "ByUnCompressedSize", "ByRate", "ByNone"};
+  static const char* kNames[] = {
+      "ByName",           "ByFileName",         "ByDirectoryName", "ByDate",
+      "ByCompressedSize", "ByUnCompressedSize", "ByRate",          "ByNone"};
   state.SetLabel(kNames[state.range(0)]);
 }
 BENCHMARK(CatalogueRead)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);

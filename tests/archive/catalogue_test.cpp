@@ -49,8 +49,7 @@ TEST_F(Catalogue, NamesAreConvertedAndSplit) {
   Member cyrillic{"\x8F\xE0\xA8\xA2\xA5\xE2/\xE4\xA0\xA9\xAB.txt", "x"};  // CP866
   Member utf8{"\xD0\xBF\xD1\x80\xD0\xB8/\xD1\x84.txt", "x"};
   utf8.flags = 0x0800;
-  Open(BuildZip({{"doc/readme.txt", "a"}, {"doc/", ""}, {"plain.txt", "b"}, cyrillic, utf8})
-           .bytes);
+  Open(BuildZip({{"doc/readme.txt", "a"}, {"doc/", ""}, {"plain.txt", "b"}, cyrillic, utf8}).bytes);
   ASSERT_EQ(zipper_.Count(), 5);
   struct Expect {
     const char* directory;
@@ -214,7 +213,8 @@ TEST(SortedZip, BulkBuildEqualsAddingOneByOne) {
   std::vector<std::unique_ptr<TZipHeaderInfo>> records;
   for (int i = 0; i < 400; ++i) {
     auto r = std::make_unique<TZipHeaderInfo>();
-    r->SetFullName(std::string(1, "abAB"[random() % 4]) + "\\" + std::string(1, "xyXY"[random() % 4]));
+    r->SetFullName(std::string(1, "abAB"[random() % 4]) + "\\" +
+                   std::string(1, "xyXY"[random() % 4]));
     r->DateTime = 0x5A8C0000u + (random() % 4) * 0x10000 + (random() % 2 ? (25u << 11) : 0);
     r->CompressedSize = static_cast<int32_t>(random() % 5);
     r->UncompressedSize = static_cast<int32_t>(random() % 6);
@@ -285,7 +285,7 @@ TEST_F(Catalogue, SelfExtractorNamedInUpperCaseIsScannedFrom14000) {
 
 TEST_F(Catalogue, ScanTakesTheCentralRecordsOfTheMembersFound) {
   archive_test::BuiltZip zip = BuildZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
-  archive_test::PutU32(zip.bytes, zip.endOffset + 16, 0x00FFFFFF);  // offset beyond the file
+  archive_test::PutU32(zip.bytes, zip.endOffset + 16, 0x00FFFFFF);    // offset beyond the file
   archive_test::PutU32(zip.bytes, zip.centralOffsets[1] + 38, 0x01);  // read-only attribute
   Open(zip.bytes);
   ASSERT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -319,16 +319,24 @@ TEST_F(Catalogue, MalformedCataloguesEndWithTheComponentsExceptions) {
        [](archive_test::BuiltZip& z) { z.bytes[z.centralOffsets[1] + 3] = 9; }, kBad,
        "Not a valid zip file! Central directory record 2 of 2 cannot be read."},
       {"name longer than the file",
-       [](archive_test::BuiltZip& z) { archive_test::PutU16(z.bytes, z.centralOffsets[1] + 28, 60000); },
+       [](archive_test::BuiltZip& z) {
+         archive_test::PutU16(z.bytes, z.centralOffsets[1] + 28, 60000);
+       },
        kBad, "Not a valid zip file! Central directory record 2 of 2 cannot be read."},
       {"extra field longer than the file",
-       [](archive_test::BuiltZip& z) { archive_test::PutU16(z.bytes, z.centralOffsets[1] + 30, 60000); },
+       [](archive_test::BuiltZip& z) {
+         archive_test::PutU16(z.bytes, z.centralOffsets[1] + 30, 60000);
+       },
        kBad, "Not a valid zip file! Central directory record 2 of 2 cannot be read."},
       {"local header offset outside the file",
-       [](archive_test::BuiltZip& z) { archive_test::PutU32(z.bytes, z.centralOffsets[0] + 42, 0x40000000); },
+       [](archive_test::BuiltZip& z) {
+         archive_test::PutU32(z.bytes, z.centralOffsets[0] + 42, 0x40000000);
+       },
        kBad, "Not a valid zip file! Central directory record 1 points outside the file."},
       {"two records with the same offset",
-       [](archive_test::BuiltZip& z) { archive_test::PutU32(z.bytes, z.centralOffsets[1] + 42, 0); },
+       [](archive_test::BuiltZip& z) {
+         archive_test::PutU32(z.bytes, z.centralOffsets[1] + 42, 0);
+       },
        kList, "Duplicate Object index"},
   };
   int n = 0;
@@ -358,7 +366,8 @@ TEST_F(Catalogue, MalformedCataloguesEndWithTheComponentsExceptions) {
 
 TEST_F(Catalogue, LargestAndTooLargeCatalogues) {
   std::vector<Member> members(65000);
-  for (size_t i = 0; i < members.size(); ++i) members[i].name = std::string("f").append(std::to_string(i));
+  for (size_t i = 0; i < members.size(); ++i)
+    members[i].name = std::string("f").append(std::to_string(i));
   zipper_.SortMode = archive::ByName;
   Open(BuildZip(members).bytes);
   ASSERT_EQ(zipper_.Count(), 65000);

@@ -151,15 +151,35 @@ TEST_F(Component, SelectionAndTotals) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {"all members", true, false, false, {}, 3, 23, 3,
-       {"a.txt", "b.txt", "c.dat"}},
-      {"all members with their folders", true, true, false, {}, 4, 23, 4,
+      {"all members", true, false, false, {}, 3, 23, 3, {"a.txt", "b.txt", "c.dat"}},
+      {"all members with their folders",
+       true,
+       true,
+       false,
+       {},
+       4,
+       23,
+       4,
        {"a.txt", "doc\\b.txt", "doc\\c.dat"}},
       {"nothing chosen", false, true, false, {}, 0, 0, 0, {}},
       {"by pattern", false, true, false, {"*.txt"}, 2, 12, 2, {"a.txt", "doc\\b.txt"}},
-      {"pattern in other letter case", false, false, false, {"DOC\\*"}, 2, 18, 2,
+      {"pattern in other letter case",
+       false,
+       false,
+       false,
+       {"DOC\\*"},
+       2,
+       18,
+       2,
        {"b.txt", "c.dat"}},
-      {"first matching line wins", false, true, false, {"x", "*.dat", "*"}, 4, 23, 4,
+      {"first matching line wins",
+       false,
+       true,
+       false,
+       {"x", "*.dat", "*"},
+       4,
+       23,
+       4,
        {"a.txt", "doc\\b.txt", "doc\\c.dat"}},
       {"stopped in the info event", true, true, true, {}, 4, 23, 4, {}},
   };
@@ -198,16 +218,17 @@ TEST_F(Component, EventsOfARun) {
   };
   zipper_.OnEndUnZip = [&](TUnZipper&, int index, const std::string& name) {
     log.push_back("end " + std::to_string(index) + " " + name);
-    EXPECT_EQ(archive_test::ReadFile(name)->size(), static_cast<size_t>(zipper_.Member(index).UncompressedSize));
+    EXPECT_EQ(archive_test::ReadFile(name)->size(),
+              static_cast<size_t>(zipper_.Member(index).UncompressedSize));
   };
   zipper_.OnTotalPercentDone = [&](TUnZipper&, int percent) { totals.push_back(percent); };
   EXPECT_EQ(zipper_.UnZip(), 4);
   std::string out = Out();
   EXPECT_EQ(log, (std::vector<std::string>{
                      "start 0 " + out + "\\a.txt", "end 0 " + out + "\\a.txt",
-                     "start 1 " + out + "\\doc\\",
-                     "start 2 " + out + "\\doc\\b.txt", "end 2 " + out + "\\doc\\b.txt",
-                     "start 3 " + out + "\\doc\\c.dat", "end 3 " + out + "\\doc\\c.dat"}));
+                     "start 1 " + out + "\\doc\\", "start 2 " + out + "\\doc\\b.txt",
+                     "end 2 " + out + "\\doc\\b.txt", "start 3 " + out + "\\doc\\c.dat",
+                     "end 3 " + out + "\\doc\\c.dat"}));
   EXPECT_EQ(totals, (std::vector<int>{22, 52, 100}));  // 5, 12 and 23 of 23 bytes
   EXPECT_EQ(*archive_test::ReadFile(out + "\\doc\\c.dat"), "ccccccccccc");
   EXPECT_EQ(zipper_.Count(), 4);  // the catalogue survives the run
@@ -294,10 +315,12 @@ TEST_F(Component, OverwriteDecisions) {
   EXPECT_EQ(*archive_test::ReadFile(Out() + "\\a.txt"), "old");
 
   zipper_.OverwriteMode = archive::Prompt;
-  headless::ExpectBox("File Exists Alert", "Replace existing file a.txt?", toolkit::ModalResult::No);
+  headless::ExpectBox("File Exists Alert", "Replace existing file a.txt?",
+                      toolkit::ModalResult::No);
   EXPECT_EQ(zipper_.UnZip(), 0);
   EXPECT_EQ(*archive_test::ReadFile(Out() + "\\a.txt"), "old");
-  EXPECT_EQ(skipped, (std::vector<archive::TSkipReason>{archive::srNoOverwrite, archive::srNoOverwrite}));
+  EXPECT_EQ(skipped,
+            (std::vector<archive::TSkipReason>{archive::srNoOverwrite, archive::srNoOverwrite}));
 
   std::string renamed = Out() + "\\renamed.txt";
   std::string ended;
@@ -342,10 +365,10 @@ TEST_F(Component, UnknownMethod) {
 // Names that would write outside the destination folder, or that Windows would not treat as
 // plain files, are refused one by one; the other members are extracted.
 TEST_F(Component, UnsafeNamesAreRefused) {
-  const char* unsafe[] = {"../evil.txt",     "a/../../evil.txt", "..\\evil.txt",
-                          "a/.../evil.txt",  "CON",              "aux.txt",
-                          "dir/lpt1.log",    "Com9",             "file.txt:stream",
-                          "bad\x01name.txt",  "what?.txt"};
+  const char* unsafe[] = {
+      "../evil.txt", "a/../../evil.txt", "..\\evil.txt", "a/.../evil.txt",  "CON",
+      "aux.txt",     "dir/lpt1.log",     "Com9",         "file.txt:stream", "bad\x01name.txt",
+      "what?.txt"};
   std::vector<Member> members;
   for (const char* name : unsafe) members.push_back({name, "evil"});
   members.push_back({"good/ok.txt", "fine"});

@@ -1,5 +1,7 @@
 // Object containers: growth steps, the capacity limit, index checks, and the sorted list's
 // binary search with its three duplicate modes.
+#include "archive/containers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/containers.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -43,8 +44,8 @@ void ExpectListError(const std::function<void()>& action, const char* text) {
 }
 
 TEST(ObjectList, GrowsInStepsOfFourEightAndSixteen) {
-  const std::pair<int, int> steps[] = {{1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {16, 16},
-                                       {17, 32}, {33, 48}, {49, 64}};
+  const std::pair<int, int> steps[] = {{1, 4},   {4, 4},   {5, 8},   {8, 8},  {9, 16},
+                                       {16, 16}, {17, 32}, {33, 48}, {49, 64}};
   for (auto [count, capacity] : steps) {
     SCOPED_TRACE(count);
     TObjectList list;

@@ -19,7 +19,9 @@ namespace {
 using archive::TUnZipper;
 namespace headless = toolkit::headless;
 
-std::string Made(const std::string& name) { return archive_test::MadeArchivesDir() + "\\" + name; }
+std::string Made(const std::string& name) {
+  return archive_test::MadeArchivesDir() + "\\" + name;
+}
 
 class InfoZip : public ::testing::Test {
  protected:
@@ -149,11 +151,13 @@ TEST_F(InfoZip, SpannedSetVolumeByVolume) {
   };
   zipper_.SortMode = archive::ByName;
   EXPECT_EQ(Extract(Made("spanned.zip")), 3);
-  EXPECT_EQ(archive_test::ListTree(dir_.File("out")),
-            (std::vector<std::string>{"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"}));
+  EXPECT_EQ(
+      archive_test::ListTree(dir_.File("out")),
+      (std::vector<std::string>{"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"}));
   for (const char* f : {"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"})
     EXPECT_TRUE(archive_test::ReadFile(dir_.File("out") + "\\" + f) ==
-                archive_test::ReadFile(Made("src") + "\\" + f)) << f;
+                archive_test::ReadFile(Made("src") + "\\" + f))
+        << f;
   EXPECT_FALSE(asked.empty());
   EXPECT_EQ(zipper_.SpanMode(), 2);
   EXPECT_EQ(zipper_.SortMode, archive::ByName);  // extracted in physical order, listed by name
@@ -194,9 +198,12 @@ TEST(FixtureArchives, EveryMemberPassesItsCheck) {
     int passed;
   };
   const Case cases[] = {
-      {"HWIMPODE.ZIP", "", 3},        {"HWREDUCE.ZIP", "", 3},
-      {"HWSHRINK.ZIP", "", 3},        {"SHRUNK.ZIP", "", 2},
-      {"Zip.implode.zip", "", 3},     {"zipcrypto.zip", "test", 8},
+      {"HWIMPODE.ZIP", "", 3},
+      {"HWREDUCE.ZIP", "", 3},
+      {"HWSHRINK.ZIP", "", 3},
+      {"SHRUNK.ZIP", "", 2},
+      {"Zip.implode.zip", "", 3},
+      {"zipcrypto.zip", "test", 8},
       {"SharpCompress.Encrypted.zip", "test", 6},
       {"gen_enc_deflate_stored.zip", "legacy", 5},
       {"implode-4k-3trees.zip", "", 6},

@@ -14,15 +14,12 @@ TEST(Percent, RoundsHalfToEvenAndCapsAt100) {
     int expected;
   };
   const Case cases[] = {
-      {200, 1, 0},     // 0.5 rounds to the even 0
-      {200, 3, 2},     // 1.5 rounds to the even 2
-      {200, 5, 2},     // 2.5 rounds to 2
-      {200, 7, 4},     // 3.5 rounds to 4
+      {200, 1, 0},      // 0.5 rounds to the even 0
+      {200, 3, 2},      // 1.5 rounds to the even 2
+      {200, 5, 2},      // 2.5 rounds to 2
+      {200, 7, 4},      // 3.5 rounds to 4
       {100, 150, 100},  // capped
-      {0, 5, 0},
-      {-10, 5, 0},
-      {3, 1, 33},
-      {3, 2, 67},
+      {0, 5, 0},       {-10, 5, 0}, {3, 1, 33}, {3, 2, 67},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.total) + "/" + std::to_string(c.part));

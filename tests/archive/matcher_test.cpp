@@ -41,12 +41,12 @@ TEST(IsMatch, PatternRules) {
       {"<^a-c>x", "dx", true},
       {"<abc>", "c", true},
       {"<abc>", "d", false},
-      {"<c-a>", "b", false},   // a range whose end is below its start adds nothing
+      {"<c-a>", "b", false},  // a range whose end is below its start adds nothing
       {"<>", "", false},
       {"<>", "a", false},
       {"<>", ">", false},
-      {"<a-c", "b", false},    // no ">"
-      {"<a->", "a", false},    // a range ending in ">"
+      {"<a-c", "b", false},  // no ">"
+      {"<a->", "a", false},  // a range ending in ">"
       {"x<a-z>y", "xqy", true},
       // Star-sets restrict the characters a star passes over.
       {"*<a-c>", "abcab", true},

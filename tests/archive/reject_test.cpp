@@ -69,7 +69,8 @@ TEST(RejectFolder, DamagedArchivesEndCleanly) {
   archive_test::TempDir dir;
   int runs = 0;
   for (const char* source : sources) {
-    std::optional<std::string> original = archive_test::ReadFile(archive_test::FixturesDir() + "\\" + source);
+    std::optional<std::string> original =
+        archive_test::ReadFile(archive_test::FixturesDir() + "\\" + source);
     ASSERT_TRUE(original.has_value()) << source;
     for (int round = 0; round < 120; ++round) {
       std::string bytes = *original;

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <random>
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 #include "platform/platform.h"
 
@@ -60,15 +60,15 @@ BuiltZip BuildZip(const std::vector<Member>& members, const std::string& archive
     uint32_t size = m.uncompressedSize.value_or(static_cast<uint32_t>(m.data.size()));
     zip.localOffsets.push_back(zip.bytes.size());
     std::string& s = zip.bytes;
-    Append32(s, 0x04034B50);                           // signature
-    Append16(s, 20);                                   // version needed
-    Append16(s, m.flags);                              // flags
-    Append16(s, m.method);                             // method
-    Append32(s, m.dosDateTime);                        // time and date
-    Append32(s, crc);                                  // CRC-32
-    Append32(s, static_cast<uint32_t>(m.data.size()));  // compressed size
-    Append32(s, size);                                 // uncompressed size
-    Append16(s, static_cast<uint16_t>(m.name.size()));  // name length
+    Append32(s, 0x04034B50);                             // signature
+    Append16(s, 20);                                     // version needed
+    Append16(s, m.flags);                                // flags
+    Append16(s, m.method);                               // method
+    Append32(s, m.dosDateTime);                          // time and date
+    Append32(s, crc);                                    // CRC-32
+    Append32(s, static_cast<uint32_t>(m.data.size()));   // compressed size
+    Append32(s, size);                                   // uncompressed size
+    Append16(s, static_cast<uint16_t>(m.name.size()));   // name length
     Append16(s, static_cast<uint16_t>(m.extra.size()));  // extra length
     s += m.name;
     s += m.extra;
@@ -81,21 +81,21 @@ BuiltZip BuildZip(const std::vector<Member>& members, const std::string& archive
     uint32_t size = m.uncompressedSize.value_or(static_cast<uint32_t>(m.data.size()));
     zip.centralOffsets.push_back(zip.bytes.size());
     std::string& s = zip.bytes;
-    Append32(s, 0x02014B50);                             // signature
-    Append16(s, 20);                                     // version made by
-    Append16(s, 20);                                     // version needed
-    Append16(s, m.flags);                                // flags
-    Append16(s, m.method);                               // method
-    Append32(s, m.dosDateTime);                          // time and date
-    Append32(s, crc);                                    // CRC-32
-    Append32(s, static_cast<uint32_t>(m.data.size()));    // compressed size
-    Append32(s, size);                                   // uncompressed size
-    Append16(s, static_cast<uint16_t>(m.name.size()));    // name length
-    Append16(s, static_cast<uint16_t>(m.extra.size()));   // extra length
-    Append16(s, static_cast<uint16_t>(m.comment.size()));  // comment length
-    Append16(s, m.diskStart);                            // disk number start
-    Append16(s, 0);                                      // internal attributes
-    Append32(s, m.externalAttributes);                   // external attributes
+    Append32(s, 0x02014B50);                                  // signature
+    Append16(s, 20);                                          // version made by
+    Append16(s, 20);                                          // version needed
+    Append16(s, m.flags);                                     // flags
+    Append16(s, m.method);                                    // method
+    Append32(s, m.dosDateTime);                               // time and date
+    Append32(s, crc);                                         // CRC-32
+    Append32(s, static_cast<uint32_t>(m.data.size()));        // compressed size
+    Append32(s, size);                                        // uncompressed size
+    Append16(s, static_cast<uint16_t>(m.name.size()));        // name length
+    Append16(s, static_cast<uint16_t>(m.extra.size()));       // extra length
+    Append16(s, static_cast<uint16_t>(m.comment.size()));     // comment length
+    Append16(s, m.diskStart);                                 // disk number start
+    Append16(s, 0);                                           // internal attributes
+    Append32(s, m.externalAttributes);                        // external attributes
     Append32(s, static_cast<uint32_t>(zip.localOffsets[i]));  // local header offset
     s += m.name;
     s += m.extra;
@@ -151,18 +151,18 @@ void RemoveTree(const std::string& windowsPath) {
 
 std::vector<std::string> ListTree(const std::string& folder) {
   std::vector<std::string> out;
-  std::function<void(const std::string&, const std::string&)> walk =
-      [&](const std::string& dir, const std::string& rel) {
-        if (auto entries = platform::ListDirectory(dir)) {
-          for (const platform::DirEntry& e : *entries) {
-            std::string name = rel.empty() ? e.name : rel + "\\" + e.name;
-            if (e.attributes & platform::kAttrDirectory)
-              walk(dir + "\\" + e.name, name);
-            else
-              out.push_back(name);
-          }
-        }
-      };
+  std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& dir,
+                                                                         const std::string& rel) {
+    if (auto entries = platform::ListDirectory(dir)) {
+      for (const platform::DirEntry& e : *entries) {
+        std::string name = rel.empty() ? e.name : rel + "\\" + e.name;
+        if (e.attributes & platform::kAttrDirectory)
+          walk(dir + "\\" + e.name, name);
+        else
+          out.push_back(name);
+      }
+    }
+  };
   walk(folder, "");
   std::sort(out.begin(), out.end());
   return out;
@@ -174,18 +174,24 @@ TempDir::TempDir() {
   platform::ForceDirectories(base);
   for (;;) {
     path_ = base + "\\t" + std::to_string(std::random_device{}()) + "_" + std::to_string(counter++);
-    if (!platform::DirectoryExists(path_) && platform::ForceDirectories(path_) ==
-                                                 platform::FsError::None)
+    if (!platform::DirectoryExists(path_) &&
+        platform::ForceDirectories(path_) == platform::FsError::None)
       break;
   }
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+  RemoveTree(path_);
+}
 
-std::string FixturesDir() { return EnvPath("SETUP_FIXTURES_DIR", "../shared/fixtures") + "\\archives"; }
+std::string FixturesDir() {
+  return EnvPath("SETUP_FIXTURES_DIR", "../shared/fixtures") + "\\archives";
+}
 std::string MadeArchivesDir() {
   return EnvPath("SETUP_BINARY_DIR", ".") + "\\tests\\archive\\made";
 }
-std::string SourceDir() { return EnvPath("SETUP_SOURCE_DIR", "."); }
+std::string SourceDir() {
+  return EnvPath("SETUP_SOURCE_DIR", ".");
+}
 
 }  // namespace archive_test

@@ -23,8 +23,8 @@ struct Member {
   std::string data;
   uint16_t method = 0;
   uint16_t flags = 0;
-  uint32_t dosDateTime = 0x5A8C6000;  // 2025-04-12 12:00:00
-  std::optional<uint32_t> crc;        // default: CRC-32 of data (stored)
+  uint32_t dosDateTime = 0x5A8C6000;         // 2025-04-12 12:00:00
+  std::optional<uint32_t> crc;               // default: CRC-32 of data (stored)
   std::optional<uint32_t> uncompressedSize;  // default: data.size()
   uint32_t externalAttributes = 0x20;
   std::string comment;

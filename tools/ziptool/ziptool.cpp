@@ -32,7 +32,8 @@ int Usage(const std::string& why) {
 void InstallBoxHandler() {
   toolkit::headless::SetBoxHandler([](const toolkit::headless::BoxInfo& box) {
     std::cerr << (box.caption.empty() ? "" : box.caption + ": ") << box.text << "\n";
-    if (box.buttons & toolkit::mbCancel) return toolkit::headless::BoxAnswer(toolkit::ModalResult::Cancel);
+    if (box.buttons & toolkit::mbCancel)
+      return toolkit::headless::BoxAnswer(toolkit::ModalResult::Cancel);
     if (box.buttons & toolkit::mbNo) return toolkit::headless::BoxAnswer(toolkit::ModalResult::No);
     return toolkit::headless::BoxAnswer(toolkit::ModalResult::OK);
   });
@@ -143,12 +144,15 @@ int List(const std::vector<std::string>& args) {
     auto size = static_cast<uint32_t>(m.CompressedSize);
     totalLength += length;
     totalSize += size;
-    int ratio = length == 0 ? 0 : static_cast<int>(100 - (uint64_t{size} * 100 + length / 2) / length);
+    int ratio =
+        length == 0 ? 0 : static_cast<int>(100 - (uint64_t{size} * 100 + length / 2) / length);
     std::cout << Printf("%8u  %-7s%8u %3d%% ", length, MethodName(m).c_str(), size, ratio)
               << DateTimeText(m.DateTime).substr(0, 16) << Printf(" %08x  ", m.CRC32)
               << m.FullName() << "\n";
   }
-  int ratio = totalLength == 0 ? 0 : static_cast<int>(100 - (totalSize * 100 + totalLength / 2) / totalLength);
+  int ratio = totalLength == 0
+                  ? 0
+                  : static_cast<int>(100 - (totalSize * 100 + totalLength / 2) / totalLength);
   std::cout << "--------          -------  ---                            -------\n"
             << Printf("%8llu         %8llu %3d%%                            %d file%s\n",
                       static_cast<unsigned long long>(totalLength),
