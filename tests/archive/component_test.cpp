@@ -405,7 +405,11 @@ TEST_F(Component, OverlappingMembersAreRefusedBeforeWriting) {
 }
 
 TEST_F(Component, AbortRequestedDuringARun) {
-  Use(archive_test::ReadFile(archive_test::MadeArchivesDir() + "\\plain.zip").value_or(""));
+  // A deflated member (made by Info-ZIP zip): its input blocks check for the request.
+  std::optional<std::string> plain =
+      archive_test::ReadFile(archive_test::MadeArchivesDir() + "\\plain.zip");
+  if (!plain) GTEST_SKIP() << "Info-ZIP archives were not made";
+  Use(*plain);
   zipper_.OnStartUnZip = [&](TUnZipper& z, int, const std::string&, bool&) {
     z.AbortRequested = true;
   };
