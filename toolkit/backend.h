@@ -49,11 +49,14 @@ class Backend {
   virtual ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) = 0;
   virtual ModalResult MessageBox(const std::string& text, const std::string& caption,
                                  PlainButtons buttons) = 0;
-  virtual std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,
+  virtual std::optional<std::string> OpenFileDialog(const std::string& title,
+                                                    const std::string& filter,
                                                     const std::string& initialDir) = 0;
-  virtual std::optional<std::string> BrowseForFolder(const std::string& caption, const std::string& startDir,
+  virtual std::optional<std::string> BrowseForFolder(const std::string& caption,
+                                                     const std::string& startDir,
                                                      bool allowCreate) = 0;
-  virtual std::optional<std::string> SelectDirectory(const std::string& caption, const std::string& startDir) = 0;
+  virtual std::optional<std::string> SelectDirectory(const std::string& caption,
+                                                     const std::string& startDir) = 0;
   virtual void SetCursor(Cursor cursor) = 0;
   virtual bool SaveScreenImage(const std::string&) { return false; }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/backend.h"
+#include "toolkit/exceptions.h"
 #include "toolkit/forms.h"
 
 namespace toolkit {
@@ -142,7 +143,9 @@ void TControl::SetEnabled(bool enabled) {
   Changed(TChange::Enabled);
 }
 
-void TControl::Changed(TChange what) { CurrentBackend().Changed(*this, what); }
+void TControl::Changed(TChange what) {
+  CurrentBackend().Changed(*this, what);
+}
 
 // ---------------------------------------------------------------------------------------
 // TWinControl: docking and anchors, focus
@@ -247,7 +250,9 @@ void TWinControl::ParentFontChanged() {
 // Graphic controls
 // ---------------------------------------------------------------------------------------
 
-TLabel::TLabel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 13); }
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+  SetBounds(0, 0, 65, 13);
+}
 
 void TLabel::SetAutoSize(bool value) {
   autoSize_ = value;
@@ -273,9 +278,13 @@ void TLabel::AdjustSize() {
   SetBounds(left, Top(), s.cx, s.cy);
 }
 
-TBevel::TBevel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 50, 50); }
+TBevel::TBevel(TComponent* owner) : TControl(owner) {
+  SetBounds(0, 0, 50, 50);
+}
 
-TIconView::TIconView(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 32, 32); }
+TIconView::TIconView(TComponent* owner) : TControl(owner) {
+  SetBounds(0, 0, 32, 32);
+}
 
 // ---------------------------------------------------------------------------------------
 // Edit field and button
@@ -297,7 +306,8 @@ void TEdit::SetText(const std::string& text) {
 static bool ApplyTypedChar(std::string& text, char32_t key) {
   if (key == vkBack) {
     if (text.empty()) return false;
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+      text.pop_back();
     if (!text.empty()) text.pop_back();
     return true;
   }
@@ -326,7 +336,9 @@ void TEdit::DefaultKeyPress(char32_t key) {
   if (ApplyTypedChar(text, key)) SetText(text);
 }
 
-TButton::TButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 75, 25); }
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 75, 25);
+}
 
 void TButton::SetDefault(bool value) {
   default_ = value;
@@ -411,7 +423,9 @@ static std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-void TMemo::SetText(const std::string& text) { SetLines(SplitLines(text)); }
+void TMemo::SetText(const std::string& text) {
+  SetLines(SplitLines(text));
+}
 
 void TMemo::TextFromWindow(const std::string& text) {
   lines_ = SplitLines(text);
@@ -570,12 +584,19 @@ void TCheckListBox::ClearItems() {
   TListBox::ClearItems();
 }
 
+// Indexes outside the list are a program error, reported as the form library does.
+static void CheckIndex(int index, size_t count) {
+  if (index < 0 || static_cast<size_t>(index) >= count)
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
 bool TCheckListBox::Checked(int index) const {
-  return index >= 0 && index < static_cast<int>(checked_.size()) && checked_[index];
+  CheckIndex(index, checked_.size());
+  return checked_[index];
 }
 
 void TCheckListBox::SetChecked(int index, bool value) {
-  if (index < 0 || index >= static_cast<int>(checked_.size())) return;
+  CheckIndex(index, checked_.size());
   if (checked_[index] == value) return;
   checked_[index] = value;
   Changed(TChange::Items);
@@ -585,6 +606,10 @@ void TCheckListBox::ToggleByUser(int index) {
   if (index < 0 || index >= static_cast<int>(checked_.size()) || !Enabled()) return;
   SetChecked(index, !checked_[index]);
   if (OnClickCheck) OnClickCheck(this);
+}
+
+void TCheckListBox::DefaultKeyPress(char32_t key) {
+  if (key == vkSpace && ItemIndex() >= 0) ToggleByUser(ItemIndex());
 }
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
@@ -614,9 +639,13 @@ void TComboBox::SelectByUser(int index) {
 // Timer
 // ---------------------------------------------------------------------------------------
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner) { CurrentBackend().TimerChanged(*this); }
+TTimer::TTimer(TComponent* owner) : TComponent(owner) {
+  CurrentBackend().TimerChanged(*this);
+}
 
-TTimer::~TTimer() { CurrentBackend().TimerDestroyed(*this); }
+TTimer::~TTimer() {
+  CurrentBackend().TimerDestroyed(*this);
+}
 
 void TTimer::SetEnabled(bool value) {
   if (value == enabled_) return;

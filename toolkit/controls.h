@@ -33,11 +33,15 @@ using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, unsigned sh
 using TKeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
 
 // Virtual key codes with the Windows values.
-constexpr uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkEscape = 27, vkSpace = 32,
-                   vkF1 = 112;
+constexpr uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkEscape = 27, vkSpace = 32, vkF1 = 112;
 
 enum class TAlign { None, Top, Bottom, Left, Right, Client };
-enum TAnchorFlag : unsigned { akLeft = 1u << 0, akTop = 1u << 1, akRight = 1u << 2, akBottom = 1u << 3 };
+enum TAnchorFlag : unsigned {
+  akLeft = 1u << 0,
+  akTop = 1u << 1,
+  akRight = 1u << 2,
+  akBottom = 1u << 3
+};
 enum class TAlignment { LeftJustify, RightJustify, Center };
 
 // What a setter changed, for the backend.
@@ -358,11 +362,12 @@ class TCheckListBox : public TListBox {
   explicit TCheckListBox(TComponent* owner);
   void AddItem(const std::string& item) override;
   void ClearItems() override;
-  bool Checked(int index) const;  // false out of range
-  void SetChecked(int index, bool value);  // ignored out of range; raises no event
+  bool Checked(int index) const;           // false out of range
+  void SetChecked(int index, bool value);  // raises no event
   // The user toggled the check mark of an item: flips it and raises OnClickCheck.
   void ToggleByUser(int index);
-  bool Flat = false;  // false: three-dimensional check boxes
+  void DefaultKeyPress(char32_t key) override;  // Space toggles the current item
+  bool Flat = false;                            // false: three-dimensional check boxes
   TNotifyEvent OnClickCheck;
 
  private:

@@ -30,7 +30,8 @@ std::optional<std::string> BrowseForFolder(const std::string& caption, const std
   return detail::CurrentBackend().BrowseForFolder(caption, startDir, allowCreate);
 }
 
-std::optional<std::string> SelectDirectory(const std::string& caption, const std::string& startDir) {
+std::optional<std::string> SelectDirectory(const std::string& caption,
+                                           const std::string& startDir) {
   return detail::CurrentBackend().SelectDirectory(caption, startDir);
 }
 
@@ -39,10 +40,16 @@ void SetCursor(Cursor cursor) {
   detail::CurrentBackend().SetCursor(cursor);
 }
 
-Cursor GetCursor() { return g_cursor; }
+Cursor GetCursor() {
+  return g_cursor;
+}
 
-void ProcessMessages() { Application->ProcessMessages(); }
+void ProcessMessages() {
+  Application->ProcessMessages();
+}
 
-bool SaveScreenImage(const std::string& bmpPath) { return detail::CurrentBackend().SaveScreenImage(bmpPath); }
+bool SaveScreenImage(const std::string& bmpPath) {
+  return detail::CurrentBackend().SaveScreenImage(bmpPath);
+}
 
 }  // namespace toolkit

@@ -13,8 +13,17 @@ namespace toolkit {
 
 // The answer of a modal box or form; the values follow the Windows form library's
 // modal results.
-enum class ModalResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5,
-                         Yes = 6, No = 7, Next = 8 };
+enum class ModalResult {
+  None = 0,
+  OK = 1,
+  Cancel = 2,
+  Abort = 3,
+  Retry = 4,
+  Ignore = 5,
+  Yes = 6,
+  No = 7,
+  Next = 8
+};
 
 // Message boxes of the setup, by kind; the caption comes from the kind:
 // Error "Ошибка", Warning "Предупреждение", Information "Информация",

@@ -48,7 +48,9 @@ void TForm::SetBorderIcons(unsigned value) {
   Realign();
 }
 
-TFrameInsets TForm::Frame() const { return CurrentBackend().FrameInsets(borderStyle_, borderIcons_); }
+TFrameInsets TForm::Frame() const {
+  return CurrentBackend().FrameInsets(borderStyle_, borderIcons_);
+}
 
 int TForm::ClientWidth() const {
   const TFrameInsets f = Frame();
@@ -65,15 +67,20 @@ void TForm::SetClientSize(int width, int height) {
   SetBounds(Left(), Top(), width + f.left + f.right, height + f.top + f.bottom);
 }
 
-void TForm::SetClientWidth(int value) { SetClientSize(value, ClientHeight()); }
-void TForm::SetClientHeight(int value) { SetClientSize(ClientWidth(), value); }
+void TForm::SetClientWidth(int value) {
+  SetClientSize(value, ClientHeight());
+}
+void TForm::SetClientHeight(int value) {
+  SetClientSize(ClientWidth(), value);
+}
 
 void TForm::BoundsFromWindow(int left, int top, int width, int height) {
   const int oldWidth = Width(), oldHeight = Height();
   width = std::max(width, MinWidth);
   height = std::max(height, MinHeight);
   SetBounds(left, top, width, height);
-  if ((Width() != oldWidth || Height() != oldHeight) && OnResize) Application->Guarded([&] { OnResize(this); });
+  if ((Width() != oldWidth || Height() != oldHeight) && OnResize)
+    Application->Guarded([&] { OnResize(this); });
 }
 
 void TForm::SetWindowState(TWindowState value) {
@@ -85,7 +92,7 @@ void TForm::SetWindowState(TWindowState value) {
 void TForm::PlaceOnShow() {
   if (Position == TPosition::Designed) return;
   const TRect area = Position == TPosition::ScreenCenter ? CurrentBackend().ScreenRect()
-                                                          : CurrentBackend().DesktopRect();
+                                                         : CurrentBackend().DesktopRect();
   SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2,
             Width(), Height());
 }
@@ -120,8 +127,10 @@ void TForm::FocusFirst() {
                      [](TWinControl* a, TWinControl* b) { return a->TabOrder < b->TabOrder; });
     for (TWinControl* w : children) {
       if (best != nullptr) return;
-      if (w->TabStop && w->CanFocus()) best = w;
-      else if (w->Visible()) walk(w);
+      if (w->TabStop && w->CanFocus())
+        best = w;
+      else if (w->Visible())
+        walk(w);
     }
   };
   walk(this);
@@ -134,10 +143,13 @@ void TForm::SetActiveControl(TWinControl* control) {
   activeControl_ = control;
   if (old != nullptr && old->OnExit) Application->Guarded([&] { old->OnExit(old); });
   CurrentBackend().FocusChanged(*this, control);
-  if (control != nullptr && control->OnEnter) Application->Guarded([&] { control->OnEnter(control); });
+  if (control != nullptr && control->OnEnter)
+    Application->Guarded([&] { control->OnEnter(control); });
 }
 
-bool TForm::Active() const { return Application->ActiveForm() == this; }
+bool TForm::Active() const {
+  return Application->ActiveForm() == this;
+}
 
 ModalResult TForm::ShowModal() {
   if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
@@ -223,8 +235,12 @@ static TButton* FindButton(const TWinControl* parent, bool wantDefault) {
   return nullptr;
 }
 
-TButton* TForm::DefaultButton() const { return FindButton(this, true); }
-TButton* TForm::CancelButton() const { return FindButton(this, false); }
+TButton* TForm::DefaultButton() const {
+  return FindButton(this, true);
+}
+TButton* TForm::CancelButton() const {
+  return FindButton(this, false);
+}
 
 bool TForm::HandleKeyDown(uint16_t key, unsigned shift) {
   if (KeyPreview && OnKeyDown) {
@@ -266,9 +282,12 @@ bool TForm::HandleKeyDown(uint16_t key, unsigned shift) {
     if (!order.empty()) {
       auto it = std::find(order.begin(), order.end(), focus);
       const bool back = (shift & ssShift) != 0;
-      if (it == order.end()) it = back ? order.end() - 1 : order.begin();
-      else if (back) it = it == order.begin() ? order.end() - 1 : it - 1;
-      else it = it + 1 == order.end() ? order.begin() : it + 1;
+      if (it == order.end())
+        it = back ? order.end() - 1 : order.begin();
+      else if (back)
+        it = it == order.begin() ? order.end() - 1 : it - 1;
+      else
+        it = it + 1 == order.end() ? order.begin() : it + 1;
       SetActiveControl(*it);
     }
     return true;
@@ -276,7 +295,9 @@ bool TForm::HandleKeyDown(uint16_t key, unsigned shift) {
   return false;
 }
 
-void TForm::HandleKeyPress(char32_t key) { (void)FilterKeyPress(key); }
+void TForm::HandleKeyPress(char32_t key) {
+  (void)FilterKeyPress(key);
+}
 
 char32_t TForm::FilterKeyPress(char32_t key) {
   if (KeyPreview && OnKeyPress) {
@@ -291,9 +312,12 @@ char32_t TForm::FilterKeyPress(char32_t key) {
 void TForm::SendKey(uint16_t key, unsigned shift) {
   if (HandleKeyDown(key, shift)) return;
   char32_t ch = 0;
-  if (key == vkReturn || key == vkEscape || key == vkBack || key == vkSpace) ch = key;
-  else if (key >= '0' && key <= '9') ch = key;
-  else if (key >= 'A' && key <= 'Z') ch = (shift & ssShift) ? key : key - 'A' + 'a';
+  if (key == vkReturn || key == vkEscape || key == vkBack || key == vkSpace)
+    ch = key;
+  else if (key >= '0' && key <= '9')
+    ch = key;
+  else if (key >= 'A' && key <= 'Z')
+    ch = (shift & ssShift) ? key : key - 'A' + 'a';
   if (ch == 0) return;
   ch = FilterKeyPress(ch);
   if (ch != 0 && activeControl_ != nullptr) activeControl_->DefaultKeyPress(ch);

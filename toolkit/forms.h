@@ -16,7 +16,11 @@
 namespace toolkit {
 
 enum class TFormBorderStyle { None, Single, Sizeable, Dialog };
-enum TBorderIconFlag : unsigned { biSystemMenu = 1u << 0, biMinimize = 1u << 1, biMaximize = 1u << 2 };
+enum TBorderIconFlag : unsigned {
+  biSystemMenu = 1u << 0,
+  biMinimize = 1u << 1,
+  biMaximize = 1u << 2
+};
 enum class TPosition { Designed, ScreenCenter, DesktopCenter };
 enum class TWindowState { Normal, Minimized, Maximized };
 enum class TCloseAction { None, Hide, Free, Minimize };

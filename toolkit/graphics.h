@@ -12,7 +12,9 @@ namespace toolkit {
 
 using TColor = uint32_t;
 
-constexpr TColor MakeColor(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr TColor MakeColor(unsigned r, unsigned g, unsigned b) {
+  return r | (g << 8) | (b << 16);
+}
 
 constexpr TColor clBlack = MakeColor(0, 0, 0);
 constexpr TColor clWhite = MakeColor(255, 255, 255);
@@ -20,10 +22,10 @@ constexpr TColor clGray = MakeColor(128, 128, 128);
 constexpr TColor clNavy = MakeColor(0, 0, 128);
 constexpr TColor clSilver = MakeColor(192, 192, 192);
 constexpr TColor clSystemColor = 0x80000000u;
-constexpr TColor clWindow = clSystemColor | 5;       // COLOR_WINDOW
-constexpr TColor clWindowText = clSystemColor | 8;   // COLOR_WINDOWTEXT
-constexpr TColor clBtnFace = clSystemColor | 15;     // COLOR_BTNFACE
-constexpr TColor clBtnShadow = clSystemColor | 16;   // COLOR_BTNSHADOW
+constexpr TColor clWindow = clSystemColor | 5;         // COLOR_WINDOW
+constexpr TColor clWindowText = clSystemColor | 8;     // COLOR_WINDOWTEXT
+constexpr TColor clBtnFace = clSystemColor | 15;       // COLOR_BTNFACE
+constexpr TColor clBtnShadow = clSystemColor | 16;     // COLOR_BTNSHADOW
 constexpr TColor clBtnHighlight = clSystemColor | 20;  // COLOR_BTNHIGHLIGHT
 
 // Font styles, any set.

@@ -11,22 +11,32 @@ namespace toolkit {
 
 std::string KindCaption(MsgKind kind) {
   switch (kind) {
-    case MsgKind::Error: return "Ошибка";
-    case MsgKind::Warning: return "Предупреждение";
-    case MsgKind::Information: return "Информация";
-    case MsgKind::Confirmation: return "Подтверждение";
+    case MsgKind::Error:
+      return "Ошибка";
+    case MsgKind::Warning:
+      return "Предупреждение";
+    case MsgKind::Information:
+      return "Информация";
+    case MsgKind::Confirmation:
+      return "Подтверждение";
   }
   return {};
 }
 
 std::string ButtonCaption(MsgButtons button) {
   switch (button) {
-    case mbOK: return "OK";
-    case mbYes: return "Да";
-    case mbNo: return "Нет";
-    case mbCancel: return "Отмена";
-    case mbRetry: return "Повтор";
-    case mbNext: return "Далее";
+    case mbOK:
+      return "OK";
+    case mbYes:
+      return "Да";
+    case mbNo:
+      return "Нет";
+    case mbCancel:
+      return "Отмена";
+    case mbRetry:
+      return "Повтор";
+    case mbNext:
+      return "Далее";
   }
   return {};
 }
@@ -39,8 +49,8 @@ struct ButtonKind {
   ModalResult result;
 };
 constexpr ButtonKind kButtons[] = {
-    {mbOK, "OK", ModalResult::OK},         {mbYes, "Yes", ModalResult::Yes},
-    {mbNo, "No", ModalResult::No},         {mbCancel, "Cancel", ModalResult::Cancel},
+    {mbOK, "OK", ModalResult::OK},          {mbYes, "Yes", ModalResult::Yes},
+    {mbNo, "No", ModalResult::No},          {mbCancel, "Cancel", ModalResult::Cancel},
     {mbRetry, "Retry", ModalResult::Retry}, {mbNext, "Next", ModalResult::Next},
 };
 
@@ -172,7 +182,8 @@ TLabel* AddLabel(TForm* form, const char* text, int left, int top) {
 
 }  // namespace
 
-TSelectDirForm::TSelectDirForm(TComponent* owner, const std::string& caption, const std::string& startDir)
+TSelectDirForm::TSelectDirForm(TComponent* owner, const std::string& caption,
+                               const std::string& startDir)
     : TForm(owner) {
   Name = "SelectDirForm";
   SetCaption(caption);
@@ -269,7 +280,9 @@ void TSelectDirForm::OpenFolder(std::string folder) {
     std::vector<std::string> dirs, files;
     for (const auto& e : *entries)
       ((e.attributes & platform::kAttrDirectory) ? dirs : files).push_back(e.name);
-    auto byName = [](const std::string& a, const std::string& b) { return platform::AnsiCompareText(a, b) < 0; };
+    auto byName = [](const std::string& a, const std::string& b) {
+      return platform::AnsiCompareText(a, b) < 0;
+    };
     std::sort(dirs.begin(), dirs.end(), byName);
     std::sort(files.begin(), files.end(), byName);
     for (const std::string& d : dirs) {
@@ -290,8 +303,8 @@ void TSelectDirForm::OKClick() {
   if (folder.size() > 2 && folder.back() == '\\') folder.pop_back();
   if (!HasDrive(folder)) folder = JoinPath(currentFolder_, folder);
   if (!platform::DirectoryExists(folder) &&
-      MessageDlg("Указанный каталог не существует. Создать его?", MsgKind::Confirmation, mbYes | mbNo) !=
-          ModalResult::Yes)
+      MessageDlg("Указанный каталог не существует. Создать его?", MsgKind::Confirmation,
+                 mbYes | mbNo) != ModalResult::Yes)
     return;
   directory_ = folder;
   SetModalResult(ModalResult::OK);

@@ -48,7 +48,7 @@ class TSelectDirForm : public TForm {
  private:
   void OKClick();
   std::string directory_;
-  std::string currentFolder_;  // the folder the lists show; typed relative names start here
+  std::string currentFolder_;          // the folder the lists show; typed relative names start here
   std::vector<std::string> dirPaths_;  // the folder each DirList item opens
 };
 

@@ -27,7 +27,8 @@ TEST_F(BoxesTest, ExpectedBoxesAreAnsweredInOrderAndRecorded) {
   hl::ExpectBox("File Exists Alert", "Replace existing file a.txt?", ModalResult::No);
   EXPECT_EQ(MessageDlg("Файл занят.", MsgKind::Warning, mbRetry | mbNext), ModalResult::Retry);
   EXPECT_EQ(MessageDlg("Файл занят.", MsgKind::Warning, mbRetry | mbNext), ModalResult::Next);
-  EXPECT_EQ(MessageBox("Replace existing file a.txt?", "File Exists Alert", PlainButtons::YesNo), ModalResult::No);
+  EXPECT_EQ(MessageBox("Replace existing file a.txt?", "File Exists Alert", PlainButtons::YesNo),
+            ModalResult::No);
   EXPECT_TRUE(hl::UnmetExpectations().empty());
   ASSERT_EQ(hl::ShownBoxes().size(), 3u);
   EXPECT_EQ(hl::ShownBoxes()[0].caption, "Предупреждение");
@@ -57,15 +58,18 @@ TEST_F(BoxesTest, BoxesThatDoNotMatchFailWithTheirText) {
   };
   const Case cases[] = {
       {"nothing expected", [] {},
-       [] { MessageDlg("Не найден файл setup.dat.", MsgKind::Error, mbOK); }, "Не найден файл setup.dat."},
+       [] { MessageDlg("Не найден файл setup.dat.", MsgKind::Error, mbOK); },
+       "Не найден файл setup.dat."},
       {"other text", [] { hl::ExpectBox(MsgKind::Error, "A", ModalResult::OK); },
        [] { MessageDlg("B", MsgKind::Error, mbOK); }, "B"},
       {"other kind", [] { hl::ExpectBox(MsgKind::Error, "A", ModalResult::OK); },
        [] { MessageDlg("A", MsgKind::Warning, mbOK); }, "Предупреждение"},
-      {"answer that is no button of the box", [] { hl::ExpectBox(MsgKind::Error, "A", ModalResult::Yes); },
+      {"answer that is no button of the box",
+       [] { hl::ExpectBox(MsgKind::Error, "A", ModalResult::Yes); },
        [] { MessageDlg("A", MsgKind::Error, mbOK); }, "A"},
       {"dialog instead of a box", [] { hl::ExpectBox(MsgKind::Error, "A", ModalResult::OK); },
-       [] { OpenFileDialog("Open a Zip File", "Zip Files (*.ZIP)|*.zip", "C:"); }, "Open a Zip File"},
+       [] { OpenFileDialog("Open a Zip File", "Zip Files (*.ZIP)|*.zip", "C:"); },
+       "Open a Zip File"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,7 +89,9 @@ TEST_F(BoxesTest, UnexpectedBoxInsideAnEventHandlerIsNotSwallowed) {
   TForm* form = Application->CreateForm<TForm>();
   auto* button = new TButton(form);
   button->SetParent(form);
-  button->OnClick = [](TObject*) { MessageDlg("Вы хотите выйти?", MsgKind::Confirmation, mbYes | mbNo); };
+  button->OnClick = [](TObject*) {
+    MessageDlg("Вы хотите выйти?", MsgKind::Confirmation, mbYes | mbNo);
+  };
   form->Show();
   hl::WhenIdle([&] { hl::Click(*button); });
   EXPECT_THROW(Application->Run(), hl::TestFailure);
@@ -103,8 +109,10 @@ TEST_F(BoxesTest, BoxHandlerAnswersEveryBox) {
     if (box.type == hl::BoxType::OpenFile) return hl::BoxAnswer::Path("C:\\a.zip");
     return ModalResult::No;
   });
-  EXPECT_EQ(MessageBox("Replace existing file x?", "File Exists Alert", PlainButtons::YesNo), ModalResult::No);
-  EXPECT_EQ(OpenFileDialog("Open a Zip File", "All Files (*.*)|*.*", "C:\\"), std::optional<std::string>("C:\\a.zip"));
+  EXPECT_EQ(MessageBox("Replace existing file x?", "File Exists Alert", PlainButtons::YesNo),
+            ModalResult::No);
+  EXPECT_EQ(OpenFileDialog("Open a Zip File", "All Files (*.*)|*.*", "C:\\"),
+            std::optional<std::string>("C:\\a.zip"));
   EXPECT_EQ(texts, (std::vector<std::string>{"Replace existing file x?", "C:\\"}));
 }
 
@@ -129,9 +137,10 @@ class FolderDialogTest : public BoxesTest {
  protected:
   void SetUp() override {
     BoxesTest::SetUp();
-    host_ = std::filesystem::temp_directory_path() /
-            ("toolkit_selectdir_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    host_ =
+        std::filesystem::temp_directory_path() /
+        ("toolkit_selectdir_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(host_);
     std::filesystem::create_directories(host_ / "Program Files" / "LM4");
     std::filesystem::create_directories(host_ / "Program Files" / "Other");
@@ -157,7 +166,8 @@ TEST_F(FolderDialogTest, MissingFolderAsksAndNoKeepsTheDialogOpen) {
   EXPECT_FALSE(platform::DirectoryExists(missing)) << "the dialog creates nothing";
 
   hl::ExpectDialog(hl::BoxType::SelectDirectory, root_ + "\\Program Files\\LM4");
-  EXPECT_EQ(SelectDirectory("Выбор каталога", root_), std::optional<std::string>(root_ + "\\Program Files\\LM4"));
+  EXPECT_EQ(SelectDirectory("Выбор каталога", root_),
+            std::optional<std::string>(root_ + "\\Program Files\\LM4"));
   hl::ExpectDialog(hl::BoxType::SelectDirectory, std::nullopt);
   EXPECT_EQ(SelectDirectory("Выбор каталога", root_), std::nullopt);
   EXPECT_TRUE(hl::UnmetExpectations().empty());

@@ -27,7 +27,8 @@ struct OkCancelForm {
   TEdit* edit = new TEdit(form);
   OkCancelForm() {
     form->Name = "Dialog";
-    for (TControl* c : {static_cast<TControl*>(edit), static_cast<TControl*>(ok), static_cast<TControl*>(cancel)})
+    for (TControl* c :
+         {static_cast<TControl*>(edit), static_cast<TControl*>(ok), static_cast<TControl*>(cancel)})
       c->SetParent(form);
     ok->Name = "OK";
     ok->SetDefault(true);
@@ -51,10 +52,11 @@ TEST_F(FormsTest, ModalResultComesFromTheButtonOrTheCloseBox) {
       {"cancel button", [](OkCancelForm& f) { hl::Click(*f.cancel); }, ModalResult::Cancel},
       {"Enter in the edit field presses the default button",
        [](OkCancelForm& f) { hl::SendKey(*f.form, vkReturn); }, ModalResult::OK},
-      {"Esc presses the cancel button", [](OkCancelForm& f) { hl::SendKey(*f.form, vkEscape); }, ModalResult::Cancel},
+      {"Esc presses the cancel button", [](OkCancelForm& f) { hl::SendKey(*f.form, vkEscape); },
+       ModalResult::Cancel},
       {"close box", [](OkCancelForm& f) { hl::CloseByUser(*f.form); }, ModalResult::Cancel},
-      {"handler sets the result", [](OkCancelForm& f) { f.form->SetModalResult(ModalResult::Retry); },
-       ModalResult::Retry},
+      {"handler sets the result",
+       [](OkCancelForm& f) { f.form->SetModalResult(ModalResult::Retry); }, ModalResult::Retry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +133,9 @@ TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysBeforeTheFocusedControl) {
   f.form->OnKeyPress = [&](TObject*, char32_t& key) {
     seen.push_back("form press " + std::to_string(static_cast<int>(key)));
   };
-  f.edit->OnKeyDown = [&](TObject*, uint16_t& key, unsigned) { seen.push_back("edit down " + std::to_string(key)); };
+  f.edit->OnKeyDown = [&](TObject*, uint16_t& key, unsigned) {
+    seen.push_back("edit down " + std::to_string(key));
+  };
   f.edit->OnKeyPress = [&](TObject*, char32_t& key) {
     seen.push_back("edit press " + std::to_string(static_cast<int>(key)));
   };
@@ -145,7 +149,8 @@ TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysBeforeTheFocusedControl) {
   f.cancel->Cancel = false;
   seen.clear();
   hl::SendKey(*f.form, vkEscape);
-  EXPECT_EQ(seen, (std::vector<std::string>{"form down 27", "edit down 27", "form press 27", "edit press 27"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"form down 27", "edit down 27", "form press 27",
+                                            "edit press 27"}));
 
   // A form that swallows the character keeps it from the edit field.
   f.form->OnKeyPress = [&](TObject*, char32_t& key) { key = 0; };

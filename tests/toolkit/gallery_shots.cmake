@@ -7,7 +7,12 @@ file(REMOVE "${OUT}/gallery.bmp" "${OUT}/msgbox.bmp" "${OUT}/selectdir.bmp")
 string(REPLACE "/" "\\" win_out "Z:${OUT}")
 set(ENV{WINE_RUN_PREFIX_HOOK} "${HOOK}")
 set(ENV{WINE_RUN_TIMEOUT} 120)
-execute_process(COMMAND "${RUNNER}" "${GALLERY}" --shots "${win_out}" RESULT_VARIABLE rc)
+# The run's output goes to a file: a pipe could be held open by a Wine process that
+# outlives the run.
+execute_process(COMMAND "${RUNNER}" "${GALLERY}" --shots "${win_out}" RESULT_VARIABLE rc
+  OUTPUT_FILE "${OUT}/gallery.log" ERROR_FILE "${OUT}/gallery.log" TIMEOUT 240)
+file(READ "${OUT}/gallery.log" log)
+message(STATUS "${log}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "gallery --shots ended with ${rc}")
 endif()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/backend.h"
+#include "toolkit/exceptions.h"
 #include "toolkit/headless/driver.h"
 #include "toolkit/msgform.h"
 
@@ -37,7 +38,8 @@ TEST_F(LayoutTest, AutoSizedLabelWidthPlacesTheFieldBesideIt) {
   EXPECT_EQ(prompt->Width(), 47 * 5) << "47 characters of the 11-pixel window font";
 
   const int newLeft = prompt->Left() + prompt->Width() + 20;
-  field->SetBounds(newLeft, field->Top(), field->Width() - (newLeft - field->Left()), field->Height());
+  field->SetBounds(newLeft, field->Top(), field->Width() - (newLeft - field->Left()),
+                   field->Height());
   EXPECT_EQ(field->Left(), 275);
   EXPECT_EQ(field->Left() + field->Width(), 529);
 
@@ -89,7 +91,8 @@ TEST_F(LayoutTest, StaticTextHeightFollowsItsWrappedText) {
   // 359 pixels hold 71 characters of 5 pixels.
   const Case cases[] = {
       {"Выберите среды.", 1},
-      {"Отметьте среды программирования, в которые будет установлен задачник, и нажмите кнопку OK.", 2},
+      {"Отметьте среды программирования, в которые будет установлен задачник, и нажмите кнопку OK.",
+       2},
       {"Первая строка\r\nВторая строка\r\n\r\nЧетвёртая", 4},
   };
   for (const Case& c : cases) {
@@ -167,10 +170,14 @@ TEST_F(LayoutTest, CheckListBoxTogglesRaiseTheEventAndSetCheckedDoesNot) {
   EXPECT_TRUE(ok->Enabled());
   EXPECT_EQ(events, 3);
   EXPECT_EQ(list->ItemIndex(), 2);
+  list->SetFocus();
+  hl::SendKey(form, vkSpace);  // Space toggles the current item
+  EXPECT_FALSE(list->Checked(2));
+  EXPECT_EQ(events, 4);
   EXPECT_THROW(hl::ToggleCheck(*list, 3), hl::TestFailure);
-  EXPECT_FALSE(list->Checked(3));
-  list->SetChecked(-1, true);  // out of range: ignored
-  EXPECT_EQ(events, 3);
+  EXPECT_THROW(list->Checked(3), EListError);
+  EXPECT_THROW(list->SetChecked(-1, true), EListError);
+  EXPECT_EQ(events, 4);
 }
 
 TEST_F(LayoutTest, FormsAreCentredWhenShown) {
@@ -203,7 +210,8 @@ TEST_F(LayoutTest, MessageFormHasTheRussianButtonsAndTheirKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.captions.front() + " key " + std::to_string(c.key));
-    auto form = CreateMessageForm("Текст\r\nв две строки", KindCaption(MsgKind::Warning), MsgKind::Warning, c.buttons);
+    auto form = CreateMessageForm("Текст\r\nв две строки", KindCaption(MsgKind::Warning),
+                                  MsgKind::Warning, c.buttons);
     EXPECT_EQ(form->Caption(), "Предупреждение");
     std::vector<std::string> captions;
     for (TControl* ctl : form->Controls())
@@ -215,7 +223,8 @@ TEST_F(LayoutTest, MessageFormHasTheRussianButtonsAndTheirKeys) {
     EXPECT_EQ(captions, c.captions);
     hl::WhenIdle([&] { hl::SendKey(*form, c.key); });
     if (c.expected == ModalResult::None) hl::WhenIdle([&] { hl::CloseByUser(*form); });
-    EXPECT_EQ(form->ShowModal(), c.expected == ModalResult::None ? ModalResult::Cancel : c.expected);
+    EXPECT_EQ(form->ShowModal(),
+              c.expected == ModalResult::None ? ModalResult::Cancel : c.expected);
   }
 }
 

@@ -66,23 +66,30 @@ void Check(bool condition, const std::string& what) {
 }
 
 const std::string kRetryText =
-    "Ошибка при обновлении файла \"C:\\LM4\\lm4.dll\".\r\nПри повторном возникновении ошибки нажмите кнопку \"Далее\".";
+    "Ошибка при обновлении файла \"C:\\LM4\\lm4.dll\".\r\nПри повторном возникновении ошибки "
+    "нажмите кнопку \"Далее\".";
 
 TEST(Win32Boxes, RetryNextBoxReturnsThePressedButton) {
   struct Case {
     const char* button;  // nullptr: the close box
     ModalResult expected;
   };
-  for (const Case& c : {Case{"Повтор", ModalResult::Retry}, Case{"Далее", ModalResult::Next}, Case{nullptr, ModalResult::Cancel}}) {
+  for (const Case& c : {Case{"Повтор", ModalResult::Retry}, Case{"Далее", ModalResult::Next},
+                        Case{nullptr, ModalResult::Cancel}}) {
     SCOPED_TRACE(c.button ? c.button : "close box");
     Driver driver([&] {
-      const wd::Window box = Need(wd::WaitForWindow("Предупреждение", "TkForm", kWaitMs), "the warning box");
-      Check(wd::GetText(Need(wd::FindChild(box, "STATIC", ""), "the text")) == kRetryText, "the box shows another text");
+      const wd::Window box =
+          Need(wd::WaitForWindow("Предупреждение", "TkForm", kWaitMs), "the warning box");
+      Check(wd::GetText(Need(wd::FindChild(box, "STATIC", ""), "the text")) == kRetryText,
+            "the box shows another text");
       const wd::Window retry = Need(wd::FindChild(box, "BUTTON", "Повтор"), "button Повтор");
       const wd::Window next = Need(wd::FindChild(box, "BUTTON", "Далее"), "button Далее");
       Check(!wd::FindChild(box, "BUTTON", "OK"), "the box has an OK button too");
-      if (c.button == nullptr) Check(wd::RequestClose(box), "close request not posted");
-      else Check(wd::Click(std::string(c.button) == "Повтор" ? retry : next), "button could not be pressed");
+      if (c.button == nullptr)
+        Check(wd::RequestClose(box), "close request not posted");
+      else
+        Check(wd::Click(std::string(c.button) == "Повтор" ? retry : next),
+              "button could not be pressed");
     });
     const ModalResult result = MessageDlg(kRetryText, MsgKind::Warning, mbRetry | mbNext);
     EXPECT_EQ(driver.Finish(), "");
@@ -129,13 +136,21 @@ TEST(Win32Forms, ModalFormReturnsItsModalResultAndDisablesTheMainForm) {
     ModalResult expected;
   };
   const Case cases[] = {
-      {"OK", [](wd::Window d) { Check(wd::Click(Need(wd::FindChild(d, "BUTTON", "OK"), "OK")), "click"); },
+      {"OK",
+       [](wd::Window d) {
+         Check(wd::Click(Need(wd::FindChild(d, "BUTTON", "OK"), "OK")), "click");
+       },
        ModalResult::OK},
-      {"Отмена", [](wd::Window d) { Check(wd::Click(Need(wd::FindChild(d, "BUTTON", "Отмена"), "Отмена")), "click"); },
+      {"Отмена",
+       [](wd::Window d) {
+         Check(wd::Click(Need(wd::FindChild(d, "BUTTON", "Отмена"), "Отмена")), "click");
+       },
        ModalResult::Cancel},
-      {"Enter in the edit field", [](wd::Window d) { wd::PressKey(Need(wd::FindChild(d, "EDIT", ""), "edit"), vkReturn); },
+      {"Enter in the edit field",
+       [](wd::Window d) { wd::PressKey(Need(wd::FindChild(d, "EDIT", ""), "edit"), vkReturn); },
        ModalResult::OK},
-      {"Esc", [](wd::Window d) { wd::PressKey(Need(wd::FindChild(d, "EDIT", ""), "edit"), vkEscape); },
+      {"Esc",
+       [](wd::Window d) { wd::PressKey(Need(wd::FindChild(d, "EDIT", ""), "edit"), vkEscape); },
        ModalResult::Cancel},
       {"close box", [](wd::Window d) { wd::RequestClose(d); }, ModalResult::Cancel},
   };
@@ -143,7 +158,8 @@ TEST(Win32Forms, ModalFormReturnsItsModalResultAndDisablesTheMainForm) {
     SCOPED_TRACE(c.name);
     ModalSetup s;
     Driver driver([&] {
-      const wd::Window dialog = Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+      const wd::Window dialog =
+          Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
       const wd::Window main = Need(wd::FindTopWindow("Главная форма", "TkForm"), "the main form");
       Check(!wd::IsEnabled(main), "the main form is enabled while the modal form is open");
       wd::SetText(Need(wd::FindChild(dialog, "EDIT", ""), "edit"), "C:\\Папка");
@@ -165,10 +181,13 @@ TEST(Win32Forms, KeyPreviewSeesF1BeforeTheFocusedControl) {
     seen.push_back("form " + std::to_string(key));
     if (key == vkF1) key = 0;
   };
-  s.edit->OnKeyDown = [&](TObject*, uint16_t& key, unsigned) { seen.push_back("edit " + std::to_string(key)); };
+  s.edit->OnKeyDown = [&](TObject*, uint16_t& key, unsigned) {
+    seen.push_back("edit " + std::to_string(key));
+  };
   s.dialog.OnActivate = [&](TObject*) {};
   Driver driver([&] {
-    const wd::Window dialog = Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
     const wd::Window edit = Need(wd::FindChild(dialog, "EDIT", ""), "edit");
     wd::PressKey(edit, vkF1);
     wd::PressKey(edit, vkF1 + 1);
@@ -176,21 +195,25 @@ TEST(Win32Forms, KeyPreviewSeesF1BeforeTheFocusedControl) {
   });
   EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
   EXPECT_EQ(driver.Finish(), "");
-  EXPECT_EQ(seen, (std::vector<std::string>{"form 112", "form 113", "edit 113", "form 27", "edit 27"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"form 112", "form 113", "edit 113", "form 27", "edit 27"}));
 }
 
 TEST(Win32Dialogs, FolderSelectionAsksAboutAMissingFolderAndNoKeepsItOpen) {
   const std::string missing = "C:\\toolkit_missing_folder";
   const std::string question = "Указанный каталог не существует. Создать его?";
   Driver driver([&] {
-    const wd::Window dialog = Need(wd::WaitForWindow("Выбор каталога", "TkForm", kWaitMs), "the folder dialog");
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Выбор каталога", "TkForm", kWaitMs), "the folder dialog");
     const wd::Window edit = Need(wd::FindChild(dialog, "EDIT", ""), "folder-name field");
     Check(wd::GetText(edit) == "C:\\windows", "the dialog starts elsewhere: " + wd::GetText(edit));
     Check(wd::SetText(edit, missing), "typing");
     for (const char* answer : {"Нет", "Да"}) {
       Check(wd::Click(Need(wd::FindChild(dialog, "BUTTON", "OK"), "OK")), "pressing OK");
-      const wd::Window box = Need(wd::WaitForWindow("Подтверждение", "TkForm", kWaitMs), "the confirmation");
-      Check(wd::GetText(Need(wd::FindChild(box, "STATIC", ""), "its text")) == question, "another question");
+      const wd::Window box =
+          Need(wd::WaitForWindow("Подтверждение", "TkForm", kWaitMs), "the confirmation");
+      Check(wd::GetText(Need(wd::FindChild(box, "STATIC", ""), "its text")) == question,
+            "another question");
       Check(wd::Click(Need(wd::FindChild(box, "BUTTON", answer), answer)), "pressing the answer");
       Check(wd::WaitUntilGone("Подтверждение", kWaitMs), "the confirmation stays");
       if (std::string(answer) == "Нет") {

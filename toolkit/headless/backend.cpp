@@ -1,10 +1,11 @@
 // The headless backend: the toolkit without a display, driven by tests through driver.h.
+#include "toolkit/backend.h"
+
 #include <algorithm>
 #include <deque>
 #include <map>
 
 #include "platform/platform.h"
-#include "toolkit/backend.h"
 #include "toolkit/headless/driver.h"
 #include "toolkit/msgform.h"
 
@@ -47,16 +48,25 @@ size_t Utf8Length(std::string_view text) {
   return n;
 }
 
-int CharWidth(const TFont& font) { return std::max(1, (font.Height * 5 + 5) / 11); }
-int LineHeight(const TFont& font) { return font.Height + 2; }
+int CharWidth(const TFont& font) {
+  return std::max(1, (font.Height * 5 + 5) / 11);
+}
+int LineHeight(const TFont& font) {
+  return font.Height + 2;
+}
 
 const char* TypeName(BoxType type) {
   switch (type) {
-    case BoxType::Message: return "message box";
-    case BoxType::Plain: return "plain box";
-    case BoxType::OpenFile: return "open-file dialog";
-    case BoxType::BrowseFolder: return "folder browser";
-    case BoxType::SelectDirectory: return "folder-selection dialog";
+    case BoxType::Message:
+      return "message box";
+    case BoxType::Plain:
+      return "plain box";
+    case BoxType::OpenFile:
+      return "open-file dialog";
+    case BoxType::BrowseFolder:
+      return "folder browser";
+    case BoxType::SelectDirectory:
+      return "folder-selection dialog";
   }
   return "box";
 }
@@ -69,20 +79,33 @@ BoxAnswer Answer(const BoxInfo& info) {
   if (s.expected.empty()) throw TestFailure("unexpected " + info.Describe());
   const Expectation e = s.expected.front();
   const bool match = e.type == info.type && (!e.kind || e.kind == info.kind) &&
-                     (!e.caption || *e.caption == info.caption) && (!e.text || *e.text == info.text);
-  if (!match) throw TestFailure("expected " + std::string(TypeName(e.type)) + " " + e.Describe() +
-                                "\n  but got " + info.Describe());
+                     (!e.caption || *e.caption == info.caption) &&
+                     (!e.text || *e.text == info.text);
+  if (!match)
+    throw TestFailure("expected " + std::string(TypeName(e.type)) + " " + e.Describe() +
+                      "\n  but got " + info.Describe());
   s.expected.pop_front();
   if (info.type == BoxType::Message || info.type == BoxType::Plain) {
     const ModalResult r = e.answer.result;
     unsigned bit = 0;
     switch (r) {
-      case ModalResult::OK: bit = mbOK; break;
-      case ModalResult::Yes: bit = mbYes; break;
-      case ModalResult::No: bit = mbNo; break;
-      case ModalResult::Retry: bit = mbRetry; break;
-      case ModalResult::Next: bit = mbNext; break;
-      default: break;
+      case ModalResult::OK:
+        bit = mbOK;
+        break;
+      case ModalResult::Yes:
+        bit = mbYes;
+        break;
+      case ModalResult::No:
+        bit = mbNo;
+        break;
+      case ModalResult::Retry:
+        bit = mbRetry;
+        break;
+      case ModalResult::Next:
+        bit = mbNext;
+        break;
+      default:
+        break;
     }
     if (r != ModalResult::Cancel && (bit == 0 || (info.buttons & bit) == 0))
       throw TestFailure("the answer is not a button of the " + info.Describe());
@@ -120,7 +143,8 @@ class HeadlessBackendImpl final : public detail::Backend {
     size_t start = 0;
     while (true) {
       size_t end = text.find_first_of("\r\n", start);
-      std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      std::string_view line =
+          text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       // Greedy wrapping at spaces; a word wider than the line stands alone.
       int used = 0, count = 1;
       size_t pos = 0;
@@ -148,10 +172,13 @@ class HeadlessBackendImpl final : public detail::Backend {
   // pixels and sizing frames of 4.
   TFrameInsets FrameInsets(TFormBorderStyle style, unsigned) override {
     switch (style) {
-      case TFormBorderStyle::None: return {0, 0, 0, 0};
+      case TFormBorderStyle::None:
+        return {0, 0, 0, 0};
       case TFormBorderStyle::Single:
-      case TFormBorderStyle::Dialog: return {3, 22, 3, 3};
-      case TFormBorderStyle::Sizeable: return {4, 23, 4, 4};
+      case TFormBorderStyle::Dialog:
+        return {3, 22, 3, 3};
+      case TFormBorderStyle::Sizeable:
+        return {4, 23, 4, 4};
     }
     return {};
   }
@@ -164,8 +191,10 @@ class HeadlessBackendImpl final : public detail::Backend {
 
   void TimerChanged(TTimer& timer) override {
     State& s = S();
-    if (timer.Enabled() && timer.Interval() > 0) s.timers[&timer] = s.now + timer.Interval();
-    else s.timers.erase(&timer);
+    if (timer.Enabled() && timer.Interval() > 0)
+      s.timers[&timer] = s.now + timer.Interval();
+    else
+      s.timers.erase(&timer);
   }
   void TimerDestroyed(TTimer& timer) override { S().timers.erase(&timer); }
 
@@ -190,9 +219,11 @@ class HeadlessBackendImpl final : public detail::Backend {
     }
     std::string forms;
     for (TForm* f : Application->Forms())
-      if (f->Visible()) forms += (forms.empty() ? "" : ", ") + (f->Name.empty() ? f->Caption() : f->Name);
-    throw TestFailure("the program waits for the user, but the test has nothing more to do (forms shown: " +
-                      (forms.empty() ? std::string("none") : forms) + ")");
+      if (f->Visible())
+        forms += (forms.empty() ? "" : ", ") + (f->Name.empty() ? f->Caption() : f->Name);
+    throw TestFailure(
+        "the program waits for the user, but the test has nothing more to do (forms shown: " +
+        (forms.empty() ? std::string("none") : forms) + ")");
   }
 
   void ProcessMessages() override {
@@ -205,7 +236,9 @@ class HeadlessBackendImpl final : public detail::Backend {
   }
 
   void Wake() override {}
-  bool IsFatal(const std::exception& e) override { return dynamic_cast<const TestFailure*>(&e) != nullptr; }
+  bool IsFatal(const std::exception& e) override {
+    return dynamic_cast<const TestFailure*>(&e) != nullptr;
+  }
 
   ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) override {
     BoxInfo info;
@@ -217,12 +250,13 @@ class HeadlessBackendImpl final : public detail::Backend {
     return Answer(info).result;
   }
 
-  ModalResult MessageBox(const std::string& text, const std::string& caption, PlainButtons buttons) override {
+  ModalResult MessageBox(const std::string& text, const std::string& caption,
+                         PlainButtons buttons) override {
     BoxInfo info;
     info.type = BoxType::Plain;
     info.caption = caption;
     info.text = text;
-    info.buttons = buttons == PlainButtons::OK ? unsigned(mbOK)
+    info.buttons = buttons == PlainButtons::OK         ? unsigned(mbOK)
                    : buttons == PlainButtons::OKCancel ? unsigned(mbOK | mbCancel)
                                                        : unsigned(mbYes | mbNo);
     return Answer(info).result;
@@ -239,7 +273,8 @@ class HeadlessBackendImpl final : public detail::Backend {
     return a.result == ModalResult::OK ? a.path : std::nullopt;
   }
 
-  std::optional<std::string> BrowseForFolder(const std::string& caption, const std::string& startDir,
+  std::optional<std::string> BrowseForFolder(const std::string& caption,
+                                             const std::string& startDir,
                                              bool allowCreate) override {
     BoxInfo info;
     info.type = BoxType::BrowseFolder;
@@ -252,7 +287,8 @@ class HeadlessBackendImpl final : public detail::Backend {
 
   // The dialog stays open until the user confirms an existing folder, says "Да" to a
   // missing one, or cancels; each time it is "shown" again it takes the next answer.
-  std::optional<std::string> SelectDirectory(const std::string& caption, const std::string& startDir) override {
+  std::optional<std::string> SelectDirectory(const std::string& caption,
+                                             const std::string& startDir) override {
     for (;;) {
       BoxInfo info;
       info.type = BoxType::SelectDirectory;
@@ -261,8 +297,8 @@ class HeadlessBackendImpl final : public detail::Backend {
       const BoxAnswer a = Answer(info);
       if (a.result != ModalResult::OK || !a.path) return std::nullopt;
       if (platform::DirectoryExists(*a.path)) return a.path;
-      if (MessageDlg("Указанный каталог не существует. Создать его?", MsgKind::Confirmation, mbYes | mbNo) ==
-          ModalResult::Yes)
+      if (MessageDlg("Указанный каталог не существует. Создать его?", MsgKind::Confirmation,
+                     mbYes | mbNo) == ModalResult::Yes)
         return a.path;
     }
   }
@@ -273,9 +309,11 @@ class HeadlessBackendImpl final : public detail::Backend {
 // Checks that a person could use the control now.
 void RequireUsable(const TControl& control, const char* action) {
   const std::string name = control.Name.empty() ? control.Caption() : control.Name;
-  if (!control.Showing()) throw TestFailure(std::string("cannot ") + action + " " + name + ": it is not visible");
+  if (!control.Showing())
+    throw TestFailure(std::string("cannot ") + action + " " + name + ": it is not visible");
   for (const TControl* c = &control; c != nullptr; c = c->Parent())
-    if (!c->Enabled()) throw TestFailure(std::string("cannot ") + action + " " + name + ": it is disabled");
+    if (!c->Enabled())
+      throw TestFailure(std::string("cannot ") + action + " " + name + ": it is disabled");
 }
 
 }  // namespace
@@ -287,7 +325,9 @@ std::string BoxInfo::Describe() const {
   return d;
 }
 
-void SetBoxHandler(BoxHandler handler) { S().handler = std::move(handler); }
+void SetBoxHandler(BoxHandler handler) {
+  S().handler = std::move(handler);
+}
 
 void ExpectBox(MsgKind kind, const std::string& text, ModalResult answer) {
   S().expected.push_back({BoxType::Message, kind, std::nullopt, text, answer});
@@ -304,11 +344,14 @@ void ExpectDialog(BoxType type, std::optional<std::string> answer) {
 
 std::vector<std::string> UnmetExpectations() {
   std::vector<std::string> out;
-  for (const Expectation& e : S().expected) out.push_back(std::string(TypeName(e.type)) + " " + e.Describe());
+  for (const Expectation& e : S().expected)
+    out.push_back(std::string(TypeName(e.type)) + " " + e.Describe());
   return out;
 }
 
-const std::vector<BoxInfo>& ShownBoxes() { return S().shown; }
+const std::vector<BoxInfo>& ShownBoxes() {
+  return S().shown;
+}
 
 TForm* FindForm(const std::string& name) {
   for (TForm* f : Application->Forms())
@@ -330,7 +373,9 @@ void Click(TButton& button) {
   button.Click();
 }
 
-void Click(const TComponent& root, const std::string& buttonName) { Click(Get<TButton>(root, buttonName)); }
+void Click(const TComponent& root, const std::string& buttonName) {
+  Click(Get<TButton>(root, buttonName));
+}
 
 void TypeText(TEdit& edit, const std::string& text) {
   RequireUsable(edit, "type into");
@@ -358,7 +403,9 @@ void CloseByUser(TForm& form) {
   form.Close();
 }
 
-uint64_t Now() { return S().now; }
+uint64_t Now() {
+  return S().now;
+}
 
 void AdvanceTime(uint64_t ms) {
   State& s = S();
@@ -382,9 +429,13 @@ bool FireNextTimer() {
   return true;
 }
 
-void WhenIdle(std::function<void()> action) { S().idle.push_back(std::move(action)); }
+void WhenIdle(std::function<void()> action) {
+  S().idle.push_back(std::move(action));
+}
 
-Cursor CurrentCursor() { return S().cursor; }
+Cursor CurrentCursor() {
+  return S().cursor;
+}
 
 void Reset() {
   Application->Reset();
@@ -411,8 +462,12 @@ Backend& HeadlessBackend() {
   return *headless;
 }
 
-Backend& CurrentBackend() { return g_backend != nullptr ? *g_backend : HeadlessBackend(); }
+Backend& CurrentBackend() {
+  return g_backend != nullptr ? *g_backend : HeadlessBackend();
+}
 
-void InstallBackend(Backend* backend) { g_backend = backend; }
+void InstallBackend(Backend* backend) {
+  g_backend = backend;
+}
 
 }  // namespace toolkit::detail

@@ -7,9 +7,12 @@
 // does). Windows are made when a form is first shown. Keyboard input goes through the
 // model's rules (key preview, default and cancel buttons) in the message pump before the
 // system sees it. All text passes through the wide-character API, converted from UTF-8.
-#include "toolkit/win32/wintk.h"
 
+// windows.h first: the other system headers build on it.
+// clang-format off
+#include <windows.h>
 #include <commctrl.h>
+// clang-format on
 
 #include <algorithm>
 #include <map>
@@ -18,6 +21,7 @@
 
 #include "platform/platform.h"
 #include "toolkit/msgform.h"
+#include "toolkit/win32/wintk.h"
 
 namespace toolkit::win32 {
 
@@ -31,7 +35,8 @@ std::wstring Wide(std::string_view utf8) {
 }
 
 std::string Narrow(const wchar_t* wide, size_t length) {
-  return platform::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide), length));
+  return platform::Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide), length));
 }
 
 std::string WindowText(HWND hwnd) {
@@ -87,7 +92,9 @@ constexpr wchar_t kTimerClass[] = L"TkTimer";
 constexpr wchar_t kControlProp[] = L"TkControl";
 constexpr int kCheckWidth = 16;  // room of a check box at the left of a check-list item
 
-TControl* ControlOf(HWND hwnd) { return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kControlProp)) : nullptr; }
+TControl* ControlOf(HWND hwnd) {
+  return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kControlProp)) : nullptr;
+}
 
 // Runs model code from inside a window procedure: errors go to the application's handler,
 // nothing unwinds through the system's frames.
@@ -125,7 +132,9 @@ DWORD FormStyle(TFormBorderStyle border, unsigned icons, DWORD* exStyle) {
   return style;
 }
 
-DWORD FormStyle(const TForm& form, DWORD* exStyle) { return FormStyle(form.BorderStyle(), form.BorderIcons(), exStyle); }
+DWORD FormStyle(const TForm& form, DWORD* exStyle) {
+  return FormStyle(form.BorderStyle(), form.BorderIcons(), exStyle);
+}
 
 class Win32BackendImpl final : public detail::Backend {
  public:
@@ -147,7 +156,8 @@ class Win32BackendImpl final : public detail::Backend {
     wc.lpfnWndProc = &Win32BackendImpl::TimerProc;
     wc.lpszClassName = kTimerClass;
     RegisterClassW(&wc);
-    timerWindow_ = CreateWindowW(kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    timerWindow_ =
+        CreateWindowW(kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
   }
 
   // ---- metrics --------------------------------------------------------------------------
@@ -187,7 +197,9 @@ class Win32BackendImpl final : public detail::Backend {
     return {-r.left, -r.top, r.right, r.bottom};
   }
 
-  TRect ScreenRect() override { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+  TRect ScreenRect() override {
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
   TRect DesktopRect() override {
     RECT r{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return ScreenRect();
@@ -208,16 +220,21 @@ class Win32BackendImpl final : public detail::Backend {
     }
     HWND h = HandleOf(control);
     if (h == nullptr) {
-      if (what == TChange::Parent && control.Parent() != nullptr && HandleOf(*control.Parent()) != nullptr)
+      if (what == TChange::Parent && control.Parent() != nullptr &&
+          HandleOf(*control.Parent()) != nullptr)
         Create(static_cast<TWinControl&>(control));
       return;
     }
     switch (what) {
-      case TChange::Bounds: PushBounds(control, h); break;
+      case TChange::Bounds:
+        PushBounds(control, h);
+        break;
       case TChange::Text:
         if (&control != fromWindow_) {
-          if (auto* combo = dynamic_cast<TComboBox*>(&control)) (void)combo;
-          else SetText(h, control.Text());
+          if (auto* combo = dynamic_cast<TComboBox*>(&control))
+            (void)combo;
+          else
+            SetText(h, control.Text());
         }
         break;
       case TChange::Font:
@@ -225,11 +242,14 @@ class Win32BackendImpl final : public detail::Backend {
         InvalidateRect(h, nullptr, TRUE);
         break;
       case TChange::Color:
-      case TChange::Style: PushStyle(control, h); break;
+      case TChange::Style:
+        PushStyle(control, h);
+        break;
       case TChange::Visible:
         if (form != nullptr) {
           if (form->Visible()) {
-            ShowWindow(h, form->WindowState() == TWindowState::Minimized ? SW_SHOWMINNOACTIVE : SW_SHOW);
+            ShowWindow(
+                h, form->WindowState() == TWindowState::Minimized ? SW_SHOWMINNOACTIVE : SW_SHOW);
             SetForegroundWindow(h);
             UpdateWindow(h);
           } else {
@@ -239,10 +259,17 @@ class Win32BackendImpl final : public detail::Backend {
           ShowWindow(h, control.Visible() ? SW_SHOWNA : SW_HIDE);
         }
         break;
-      case TChange::Enabled: EnableWindow(h, control.Enabled()); break;
-      case TChange::Items: PushItems(control, h); break;
-      case TChange::State: PushState(control, h); break;
-      case TChange::Parent: break;
+      case TChange::Enabled:
+        EnableWindow(h, control.Enabled());
+        break;
+      case TChange::Items:
+        PushItems(control, h);
+        break;
+      case TChange::State:
+        PushState(control, h);
+        break;
+      case TChange::Parent:
+        break;
     }
   }
 
@@ -319,18 +346,21 @@ class Win32BackendImpl final : public detail::Backend {
   ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) override {
     return ShowMessageDlg(text, kind, buttons);
   }
-  ModalResult MessageBox(const std::string& text, const std::string& caption, PlainButtons buttons) override {
+  ModalResult MessageBox(const std::string& text, const std::string& caption,
+                         PlainButtons buttons) override {
     return ShowPlainBox(text, caption, buttons);
   }
   std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialDir) override {
     return ShowOpenFileDialog(title, filter, initialDir);
   }
-  std::optional<std::string> BrowseForFolder(const std::string& caption, const std::string& startDir,
+  std::optional<std::string> BrowseForFolder(const std::string& caption,
+                                             const std::string& startDir,
                                              bool allowCreate) override {
     return ShowFolderBrowser(caption, startDir, allowCreate);
   }
-  std::optional<std::string> SelectDirectory(const std::string& caption, const std::string& startDir) override {
+  std::optional<std::string> SelectDirectory(const std::string& caption,
+                                             const std::string& startDir) override {
     return ShowSelectDirectory(caption, startDir);
   }
   void SetCursor(Cursor cursor) override {
@@ -353,11 +383,14 @@ class Win32BackendImpl final : public detail::Backend {
     DWORD ex = 0;
     const DWORD style = FormStyle(form, &ex);
     HWND owner = nullptr;
-    if (TForm* main = Application->MainForm(); main != nullptr && main != &form) owner = Handle(*main);
-    if (TForm* active = Application->ActiveForm(); active != nullptr && active != &form && Handle(*active))
+    if (TForm* main = Application->MainForm(); main != nullptr && main != &form)
+      owner = Handle(*main);
+    if (TForm* active = Application->ActiveForm();
+        active != nullptr && active != &form && Handle(*active))
       owner = Handle(*active);
-    HWND h = CreateWindowExW(ex, kFormClass, Wide(form.Caption()).c_str(), style, form.Left(), form.Top(),
-                             form.Width(), form.Height(), owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND h = CreateWindowExW(ex, kFormClass, Wide(form.Caption()).c_str(), style, form.Left(),
+                             form.Top(), form.Width(), form.Height(), owner, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
     if (h == nullptr) return false;
     Register(form, h);
     if (!form.Enabled()) EnableWindow(h, FALSE);
@@ -382,7 +415,8 @@ class Win32BackendImpl final : public detail::Backend {
       cls = L"EDIT";
       style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
       if (m->ReadOnly) style |= ES_READONLY;
-      if (m->ScrollBars == TMemo::TScrollStyle::Vertical || m->ScrollBars == TMemo::TScrollStyle::Both)
+      if (m->ScrollBars == TMemo::TScrollStyle::Vertical ||
+          m->ScrollBars == TMemo::TScrollStyle::Both)
         style |= WS_VSCROLL;
       if (!m->WordWrap) style |= ES_AUTOHSCROLL | WS_HSCROLL;
       ex |= WS_EX_CLIENTEDGE;
@@ -406,12 +440,16 @@ class Win32BackendImpl final : public detail::Backend {
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
       height += 200;  // the drop-down part
     }
-    if (control.TabStop) style |= WS_TABSTOP;
-    else style &= ~static_cast<DWORD>(WS_TABSTOP);
+    if (control.TabStop)
+      style |= WS_TABSTOP;
+    else
+      style &= ~static_cast<DWORD>(WS_TABSTOP);
     if (!control.Enabled()) style |= WS_DISABLED;
-    pendingItemHeight_ = dynamic_cast<TListBox*>(&control) ? static_cast<TListBox&>(control).ItemHeight() : 0;
-    HWND h = CreateWindowExW(ex, cls, Wide(control.Text()).c_str(), style, control.Left(), control.Top(),
-                             control.Width(), height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    pendingItemHeight_ =
+        dynamic_cast<TListBox*>(&control) ? static_cast<TListBox&>(control).ItemHeight() : 0;
+    HWND h = CreateWindowExW(ex, cls, Wide(control.Text()).c_str(), style, control.Left(),
+                             control.Top(), control.Width(), height, parent, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
     if (h == nullptr) return;
     Register(control, h);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control.Font())), FALSE);
@@ -450,12 +488,15 @@ class Win32BackendImpl final : public detail::Backend {
     if (auto* f = dynamic_cast<TForm*>(&control)) {
       DWORD ex = 0;
       const DWORD style = FormStyle(*f, &ex);
-      SetWindowLongW(h, GWL_STYLE, static_cast<LONG>(style | (IsWindowVisible(h) ? WS_VISIBLE : 0) |
-                                                     (f->Enabled() ? 0 : WS_DISABLED)));
+      SetWindowLongW(h, GWL_STYLE,
+                     static_cast<LONG>(style | (IsWindowVisible(h) ? WS_VISIBLE : 0) |
+                                       (f->Enabled() ? 0 : WS_DISABLED)));
       SetWindowLongW(h, GWL_EXSTYLE, static_cast<LONG>(ex));
-      SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    if (auto* l = dynamic_cast<TListBox*>(&control)) SendMessageW(h, LB_SETITEMHEIGHT, 0, l->ItemHeight());
+    if (auto* l = dynamic_cast<TListBox*>(&control))
+      SendMessageW(h, LB_SETITEMHEIGHT, 0, l->ItemHeight());
     InvalidateRect(h, nullptr, TRUE);
   }
 
@@ -486,7 +527,8 @@ class Win32BackendImpl final : public detail::Backend {
       SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(c->ItemIndex()), 0);
     } else if (auto* m = dynamic_cast<TMemo*>(&control)) {
       // Positions of the model are bytes of UTF-8; the window counts UTF-16 units.
-      const int units = static_cast<int>(Wide(std::string_view(m->Text()).substr(0, m->SelStart())).size());
+      const int units =
+          static_cast<int>(Wide(std::string_view(m->Text()).substr(0, m->SelStart())).size());
       SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(units), static_cast<LPARAM>(units));
       SendMessageW(h, EM_SCROLLCARET, 0, 0);
     } else if (auto* f = dynamic_cast<TForm*>(&control)) {
@@ -518,17 +560,19 @@ class Win32BackendImpl final : public detail::Backend {
         if (!label->Transparent()) FillRect(dc, &r, BrushOf(label->Color()));
         SetBkMode(dc, TRANSPARENT);
         HGDIOBJ old = SelectObject(dc, FontHandle(label->Font()));
-        SetTextColor(dc, label->Enabled() ? ToColorRef(label->Font().Color) : GetSysColor(COLOR_GRAYTEXT));
+        SetTextColor(
+            dc, label->Enabled() ? ToColorRef(label->Font().Color) : GetSysColor(COLOR_GRAYTEXT));
         const UINT align = label->Alignment() == TAlignment::RightJustify ? DT_RIGHT
                            : label->Alignment() == TAlignment::Center     ? DT_CENTER
                                                                           : DT_LEFT;
         const std::wstring text = Wide(label->Caption());
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_NOPREFIX | DT_EXPANDTABS);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  align | DT_NOPREFIX | DT_EXPANDTABS);
         SelectObject(dc, old);
       } else if (auto* bevel = dynamic_cast<TBevel*>(c)) {
         PaintBevel(*bevel, dc, r);
       } else if (auto* icon = dynamic_cast<TIconView*>(c)) {
-        LPCWSTR id = icon->Kind == MsgKind::Error         ? IDI_HAND
+        LPCWSTR id = icon->Kind == MsgKind::Error          ? IDI_HAND
                      : icon->Kind == MsgKind::Warning      ? IDI_EXCLAMATION
                      : icon->Kind == MsgKind::Confirmation ? IDI_QUESTION
                                                            : IDI_ASTERISK;
@@ -573,7 +617,9 @@ class Win32BackendImpl final : public detail::Backend {
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
     const COLORREF first = lowered ? dark : light, second = lowered ? light : dark;
     switch (bevel.Shape) {
-      case TBevel::TShape::Box: Frame3D(dc, r, !lowered, 1); break;
+      case TBevel::TShape::Box:
+        Frame3D(dc, r, !lowered, 1);
+        break;
       case TBevel::TShape::Frame: {
         RECT inner{r.left + 1, r.top + 1, r.right, r.bottom};
         Frame3D(dc, inner, lowered, 1);
@@ -597,7 +643,8 @@ class Win32BackendImpl final : public detail::Backend {
         Line(dc, r.right - 2, r.top, r.right - 2, r.bottom, first);
         Line(dc, r.right - 1, r.top, r.right - 1, r.bottom, second);
         break;
-      case TBevel::TShape::Spacer: break;
+      case TBevel::TShape::Spacer:
+        break;
     }
   }
 
@@ -611,7 +658,9 @@ class Win32BackendImpl final : public detail::Backend {
     RECT check{r.left + 1, r.top + (r.bottom - r.top - box) / 2, 0, 0};
     check.right = check.left + box;
     check.bottom = check.top + box;
-    UINT state = DFCS_BUTTONCHECK | (list->Checked(index) ? DFCS_CHECKED : 0) | (list->Flat ? DFCS_FLAT : 0);
+    UINT state = DFCS_BUTTONCHECK |
+                 (index < list->Count() && list->Checked(index) ? DFCS_CHECKED : 0) |
+                 (list->Flat ? DFCS_FLAT : 0);
     if (!list->Enabled()) state |= DFCS_INACTIVE;
     DrawFrameControl(di.hDC, &check, DFC_BUTTON, state);
     RECT text{r.left + kCheckWidth, r.top, r.right, r.bottom};
@@ -638,8 +687,11 @@ class Win32BackendImpl final : public detail::Backend {
     auto* form = dynamic_cast<TForm*>(container);
     Win32BackendImpl& self = Self();
     switch (msg) {
-      case WM_ERASEBKGND: return 1;
-      case WM_PAINT: Paint(*container, h); return 0;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        Paint(*container, h);
+        return 0;
       case WM_CLOSE:
         if (form != nullptr) Safely([&] { form->Close(); });
         return 0;
@@ -648,7 +700,8 @@ class Win32BackendImpl final : public detail::Backend {
         return 0;
       case WM_MEASUREITEM: {
         auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-        mi->itemHeight = static_cast<UINT>(self.pendingItemHeight_ > 0 ? self.pendingItemHeight_ : 13);
+        mi->itemHeight =
+            static_cast<UINT>(self.pendingItemHeight_ > 0 ? self.pendingItemHeight_ : 13);
         return TRUE;
       }
       case WM_DRAWITEM:
@@ -657,7 +710,8 @@ class Win32BackendImpl final : public detail::Backend {
       case WM_CTLCOLORSTATIC: {
         auto* ctl = ControlOf(reinterpret_cast<HWND>(lp));
         HDC dc = reinterpret_cast<HDC>(wp);
-        if (ctl != nullptr && dynamic_cast<TEdit*>(ctl) == nullptr && dynamic_cast<TMemo*>(ctl) == nullptr) {
+        if (ctl != nullptr && dynamic_cast<TEdit*>(ctl) == nullptr &&
+            dynamic_cast<TMemo*>(ctl) == nullptr) {
           SetTextColor(dc, ToColorRef(ctl->Font().Color));
           SetBkColor(dc, ToColorRef(ctl->Color()));
           return reinterpret_cast<LRESULT>(BrushOf(ctl->Color()));
@@ -684,7 +738,8 @@ class Win32BackendImpl final : public detail::Backend {
           if (r.left != form->Left() || r.top != form->Top() || r.right - r.left != form->Width() ||
               r.bottom - r.top != form->Height()) {
             self.fromWindow_ = form;
-            Safely([&] { form->BoundsFromWindow(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+            Safely(
+                [&] { form->BoundsFromWindow(r.left, r.top, r.right - r.left, r.bottom - r.top); });
             self.fromWindow_ = nullptr;
           }
         }
@@ -692,7 +747,8 @@ class Win32BackendImpl final : public detail::Backend {
       case WM_NCDESTROY:
         RemovePropW(h, kControlProp);
         break;
-      default: break;
+      default:
+        break;
     }
     return DefWindowProcW(h, msg, wp, lp);
   }
@@ -777,7 +833,8 @@ class Win32BackendImpl final : public detail::Backend {
           return;
         }
         // Enter and Esc that no rule took would only make single-line fields beep.
-        if ((ch == vkReturn || ch == vkEscape) && !(focus != nullptr && focus->WantsReturn())) return;
+        if ((ch == vkReturn || ch == vkEscape) && !(focus != nullptr && focus->WantsReturn()))
+          return;
         msg.wParam = static_cast<WPARAM>(ch);
       }
     }
@@ -789,7 +846,8 @@ class Win32BackendImpl final : public detail::Backend {
     if (checks != nullptr && (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)) {
       const LRESULT hit = SendMessageW(msg.hwnd, LB_ITEMFROMPOINT, 0, msg.lParam);
       const int index = LOWORD(hit);
-      if (HIWORD(hit) == 0 && (msg.message == WM_LBUTTONDBLCLK || GET_X_LPARAM_(msg.lParam) < kCheckWidth)) {
+      if (HIWORD(hit) == 0 &&
+          (msg.message == WM_LBUTTONDBLCLK || GET_X_LPARAM_(msg.lParam) < kCheckWidth)) {
         Safely([&] { checks->ToggleByUser(index); });
         InvalidateRect(msg.hwnd, nullptr, FALSE);
       }
@@ -835,7 +893,9 @@ detail::Backend& Win32Backend() {
   return *backend;
 }
 
-HWND HandleOf(const TControl& control) { return static_cast<Win32BackendImpl&>(Win32Backend()).Handle(control); }
+HWND HandleOf(const TControl& control) {
+  return static_cast<Win32BackendImpl&>(Win32Backend()).Handle(control);
+}
 
 HWND ActiveFormHandle() {
   TForm* form = Application->ActiveForm();

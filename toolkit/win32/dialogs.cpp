@@ -2,16 +2,20 @@
 // forms (the system's message box cannot carry the Russian button texts), the system's box
 // for the archive reader's plain English boxes, the shell's open-file dialog and folder
 // browser, and a picture of the screen.
-#include "toolkit/win32/wintk.h"
 
+// windows.h first: the other system headers build on it.
+// clang-format off
+#include <windows.h>
 #include <commdlg.h>
 #include <shlobj.h>
+// clang-format on
 
 #include <cstdio>
 #include <vector>
 
 #include "platform/platform.h"
 #include "toolkit/msgform.h"
+#include "toolkit/win32/wintk.h"
 
 namespace toolkit::win32 {
 
@@ -21,15 +25,21 @@ ModalResult ShowMessageDlg(const std::string& text, MsgKind kind, unsigned butto
   return result == ModalResult::None ? ModalResult::Cancel : result;
 }
 
-ModalResult ShowPlainBox(const std::string& text, const std::string& caption, PlainButtons buttons) {
+ModalResult ShowPlainBox(const std::string& text, const std::string& caption,
+                         PlainButtons buttons) {
   const UINT type = buttons == PlainButtons::OK         ? MB_OK
                     : buttons == PlainButtons::OKCancel ? MB_OKCANCEL
                                                         : MB_YESNO;
-  switch (MessageBoxW(ActiveFormHandle(), Wide(text).c_str(), Wide(caption).c_str(), type | MB_TASKMODAL)) {
-    case IDOK: return ModalResult::OK;
-    case IDYES: return ModalResult::Yes;
-    case IDNO: return ModalResult::No;
-    default: return ModalResult::Cancel;
+  switch (MessageBoxW(ActiveFormHandle(), Wide(text).c_str(), Wide(caption).c_str(),
+                      type | MB_TASKMODAL)) {
+    case IDOK:
+      return ModalResult::OK;
+    case IDYES:
+      return ModalResult::Yes;
+    case IDNO:
+      return ModalResult::No;
+    default:
+      return ModalResult::Cancel;
   }
 }
 
@@ -68,8 +78,8 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
 
 }  // namespace
 
-std::optional<std::string> ShowFolderBrowser(const std::string& caption, const std::string& startDir,
-                                             bool allowCreate) {
+std::optional<std::string> ShowFolderBrowser(const std::string& caption,
+                                             const std::string& startDir, bool allowCreate) {
   // The new-style browser with its "Make New Folder" button needs COM in this thread.
   static const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   (void)com;
@@ -81,7 +91,8 @@ std::optional<std::string> ShowFolderBrowser(const std::string& caption, const s
   bi.hwndOwner = ActiveFormHandle();
   bi.pszDisplayName = name.data();
   bi.lpszTitle = title.c_str();
-  bi.ulFlags = BIF_RETURNONLYFSDIRS | (allowCreate ? BIF_NEWDIALOGSTYLE | BIF_EDITBOX : BIF_NONEWFOLDERBUTTON);
+  bi.ulFlags = BIF_RETURNONLYFSDIRS |
+               (allowCreate ? BIF_NEWDIALOGSTYLE | BIF_EDITBOX : BIF_NONEWFOLDERBUTTON);
   bi.lpfn = &BrowseCallback;
   bi.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
@@ -95,7 +106,8 @@ std::optional<std::string> ShowFolderBrowser(const std::string& caption, const s
   return result;
 }
 
-std::optional<std::string> ShowSelectDirectory(const std::string& caption, const std::string& startDir) {
+std::optional<std::string> ShowSelectDirectory(const std::string& caption,
+                                               const std::string& startDir) {
   TSelectDirForm form(nullptr, caption, startDir);
   if (form.ShowModal() != ModalResult::OK) return std::nullopt;
   return form.Directory();
@@ -128,7 +140,8 @@ bool SaveScreen(const std::string& bmpPath) {
     bi.bmiHeader.biSizeImage = imageSize;
     std::wstring path = Wide(bmpPath);
     if (FILE* f = _wfopen(path.c_str(), L"wb")) {
-      ok = fwrite(&fh, sizeof(fh), 1, f) == 1 && fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
+      ok = fwrite(&fh, sizeof(fh), 1, f) == 1 &&
+           fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
            fwrite(bits, 1, imageSize, f) == imageSize;
       ok = (fclose(f) == 0) && ok;
     }

@@ -30,9 +30,10 @@ ModalResult ShowMessageDlg(const std::string& text, MsgKind kind, unsigned butto
 ModalResult ShowPlainBox(const std::string& text, const std::string& caption, PlainButtons buttons);
 std::optional<std::string> ShowOpenFileDialog(const std::string& title, const std::string& filter,
                                               const std::string& initialDir);
-std::optional<std::string> ShowFolderBrowser(const std::string& caption, const std::string& startDir,
-                                             bool allowCreate);
-std::optional<std::string> ShowSelectDirectory(const std::string& caption, const std::string& startDir);
+std::optional<std::string> ShowFolderBrowser(const std::string& caption,
+                                             const std::string& startDir, bool allowCreate);
+std::optional<std::string> ShowSelectDirectory(const std::string& caption,
+                                               const std::string& startDir);
 
 bool SaveScreen(const std::string& bmpPath);
 

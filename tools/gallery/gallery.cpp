@@ -47,11 +47,13 @@ class TGalleryForm : public TForm {
     Title->SetBounds(20, 9, 594, 32);
     AddLabel("Subtitle", "Люмеда на языке системы 1С:Предприятие", 20, 48,
              TFont{"Arial", 19, 0, kTitleBlue, kRussianCharset});
-    auto* author = AddLabel("Author", "Автор: команда Lumeda", 20, 76, TFont{"Arial", 13, 0, kTitleBlue, kRussianCharset});
+    auto* author = AddLabel("Author", "Автор: команда Lumeda", 20, 76,
+                            TFont{"Arial", 13, 0, kTitleBlue, kRussianCharset});
     author->SetAutoSize(false);
     author->SetAlignment(TAlignment::RightJustify);
     author->SetBounds(20, 76, 720, 19);
-    auto* version = AddLabel("Version", "Версия 1.0 от 12.12.2026", 20, 75, TFont{"Arial", 16, 0, kTitleBlue, kRussianCharset});
+    auto* version = AddLabel("Version", "Версия 1.0 от 12.12.2026", 20, 75,
+                             TFont{"Arial", 16, 0, kTitleBlue, kRussianCharset});
     version->SetTransparent(true);
 
     auto* bevel = new TBevel(this);
@@ -69,7 +71,8 @@ class TGalleryForm : public TForm {
     Folder->TabOrder = 0;
     // The field starts 20 pixels right of its auto-sized prompt and keeps its right edge.
     const int left = Prompt->Left() + Prompt->Width() + 20;
-    Folder->SetBounds(left, Folder->Top(), Folder->Width() - (left - Folder->Left()), Folder->Height());
+    Folder->SetBounds(left, Folder->Top(), Folder->Width() - (left - Folder->Left()),
+                      Folder->Height());
     Browse = AddButton("Browse", "Обзор...", 652, 113, 90, [this] {
       if (auto dir = SelectDirectory("Выбор каталога", Folder->Text())) Folder->SetText(*dir);
     });
@@ -79,8 +82,9 @@ class TGalleryForm : public TForm {
     note->SetParent(this);
     note->SetWordWrap(true);
     note->SetBounds(20, 146, 330, 13);
-    note->SetCaption("Статический текст с переносом слов: его высота следует за текстом, "
-                     "перенесённым по ширине элемента.");
+    note->SetCaption(
+        "Статический текст с переносом слов: его высота следует за текстом, "
+        "перенесённым по ширине элемента.");
 
     Envs = new TCheckListBox(this);
     Envs->Name = "Envs";
@@ -88,11 +92,14 @@ class TGalleryForm : public TForm {
     Envs->SetItemHeight(13);
     Envs->SetIntegralHeight(true);
     Envs->SetBounds(20, 200, 330, 100);
-    for (const char* env : {"Borland Delphi 7", "C++Builder 6", "Microsoft Visual C++ 6", "Free Pascal"})
+    for (const char* env :
+         {"Borland Delphi 7", "C++Builder 6", "Microsoft Visual C++ 6", "Free Pascal"})
       Envs->AddItem(env);
     Envs->SetChecked(0, true);
     Envs->SetChecked(2, true);
-    Envs->OnClickCheck = [this](TObject*) { Status->SetCaption("Отмечено: " + std::to_string(CheckedCount())); };
+    Envs->OnClickCheck = [this](TObject*) {
+      Status->SetCaption("Отмечено: " + std::to_string(CheckedCount()));
+    };
     Envs->TabOrder = 2;
 
     Memo = new TMemo(this);
@@ -102,12 +109,10 @@ class TGalleryForm : public TForm {
     Memo->WantReturns = false;
     Memo->ScrollBars = TMemo::TScrollStyle::Vertical;
     Memo->SetBounds(370, 146, 372, 154);
-    Memo->SetLines({"Описание задачника ZI did 1O.",
-                    "",
+    Memo->SetLines({"Описание задачника ZI did 1O.", "",
                     "Длинные абзацы переносятся по ширине поля, а строки, начинающиеся с дефиса, "
                     "звёздочки или слова COPYRIGHT, остаются отдельными строками.",
-                    "- первый пункт списка;", "- второй пункт списка.",
-                    "COPYRIGHT (C) 2026"});
+                    "- первый пункт списка;", "- второй пункт списка.", "COPYRIGHT (C) 2026"});
     Memo->TabOrder = 3;
 
     Progress = new TProgressBar(this);
@@ -121,22 +126,43 @@ class TGalleryForm : public TForm {
 
     // Buttons for every box and dialog.
     const std::vector<std::pair<const char*, std::function<void()>>> actions = {
-        {"Ошибка", [] { MessageDlg("Не найден файл setup.dat.\r\nВыполнить установку невозможно.", MsgKind::Error, mbOK); }},
-        {"Повтор / Далее", [this] { Report(MessageDlg(RetryText(), MsgKind::Warning, mbRetry | mbNext)); }},
+        {"Ошибка",
+         [] {
+           MessageDlg("Не найден файл setup.dat.\r\nВыполнить установку невозможно.",
+                      MsgKind::Error, mbOK);
+         }},
+        {"Повтор / Далее",
+         [this] { Report(MessageDlg(RetryText(), MsgKind::Warning, mbRetry | mbNext)); }},
         {"Информация", [] { MessageDlg("Установка завершена.", MsgKind::Information, mbOK); }},
-        {"Да / Нет", [this] { Report(MessageDlg("Вы хотите выйти из программы,\r\nне выполнив установку задачника?", MsgKind::Confirmation, mbYes | mbNo)); }},
-        {"Все кнопки", [this] { Report(MessageDlg("Все кнопки сразу.", MsgKind::Warning, mbOK | mbYes | mbNo | mbCancel | mbRetry | mbNext)); }},
-        {"English box", [this] { Report(MessageBox("Replace existing file readme.txt?", "File Exists Alert", PlainButtons::YesNo)); }},
-        {"Открыть файл", [this] {
-           auto f = OpenFileDialog("Open a Zip File", "Zip Files (*.ZIP)|*.zip|All Files (*.*)|*.*", "C:\\");
+        {"Да / Нет",
+         [this] {
+           Report(MessageDlg("Вы хотите выйти из программы,\r\nне выполнив установку задачника?",
+                             MsgKind::Confirmation, mbYes | mbNo));
+         }},
+        {"Все кнопки",
+         [this] {
+           Report(MessageDlg("Все кнопки сразу.", MsgKind::Warning,
+                             mbOK | mbYes | mbNo | mbCancel | mbRetry | mbNext));
+         }},
+        {"English box",
+         [this] {
+           Report(MessageBox("Replace existing file readme.txt?", "File Exists Alert",
+                             PlainButtons::YesNo));
+         }},
+        {"Открыть файл",
+         [this] {
+           auto f = OpenFileDialog("Open a Zip File", "Zip Files (*.ZIP)|*.zip|All Files (*.*)|*.*",
+                                   "C:\\");
            Status->SetCaption(f ? *f : "отменено");
          }},
-        {"Папка", [this] {
+        {"Папка",
+         [this] {
            auto f = BrowseForFolder("Destination folder", "C:\\", true);
            Status->SetCaption(f ? *f : "отменено");
          }},
         {"Модальная форма", [this] { Report(ShowModalDialog()); }},
-        {"Курсор", [] { SetCursor(GetCursor() == Cursor::Default ? Cursor::HourGlass : Cursor::Default); }},
+        {"Курсор",
+         [] { SetCursor(GetCursor() == Cursor::Default ? Cursor::HourGlass : Cursor::Default); }},
     };
     auto* panel = new TPanel(this);
     panel->Name = "Buttons";
@@ -186,18 +212,23 @@ class TGalleryForm : public TForm {
     OnKeyDown = [this](TObject*, uint16_t& key, unsigned) {
       if (key == vkF1) {
         key = 0;
-        Report(MessageDlg("Справка: F1 пришла к форме раньше, чем к элементу в фокусе.", MsgKind::Information, mbOK));
+        Report(MessageDlg("Справка: F1 пришла к форме раньше, чем к элементу в фокусе.",
+                          MsgKind::Information, mbOK));
       }
     };
     OnCloseQuery = [](TObject*, bool& canClose) {
-      canClose = MessageDlg("Закрыть галерею?", MsgKind::Confirmation, mbYes | mbNo) == ModalResult::Yes;
+      canClose =
+          MessageDlg("Закрыть галерею?", MsgKind::Confirmation, mbYes | mbNo) == ModalResult::Yes;
     };
   }
 
   static std::string RetryText() {
-    return "Ошибка при обновлении файла \"C:\\LM4\\lm4.dll\". Возможно, прежняя версия файла используется в "
-           "одном из работающих приложений. Закройте все приложения, кроме программы установки ZI did 1O, и "
-           "повторите попытку обновления, нажав кнопку \"Повтор\".\r\nПри повторном возникновении ошибки "
+    return "Ошибка при обновлении файла \"C:\\LM4\\lm4.dll\". Возможно, прежняя версия файла "
+           "используется в "
+           "одном из работающих приложений. Закройте все приложения, кроме программы установки ZI "
+           "did 1O, и "
+           "повторите попытку обновления, нажав кнопку \"Повтор\".\r\nПри повторном возникновении "
+           "ошибки "
            "нажмите кнопку \"Далее\".";
   }
 
@@ -207,7 +238,9 @@ class TGalleryForm : public TForm {
     return n;
   }
 
-  void Report(ModalResult r) { Status->SetCaption("Ответ: " + std::to_string(static_cast<int>(r))); }
+  void Report(ModalResult r) {
+    Status->SetCaption("Ответ: " + std::to_string(static_cast<int>(r)));
+  }
 
   // A small modal form with OK and Отмена, as the environment window has.
   ModalResult ShowModalDialog() {
@@ -248,7 +281,8 @@ class TGalleryForm : public TForm {
     return label;
   }
 
-  TButton* AddButton(const char* name, const char* caption, int left, int top, int width, std::function<void()> click) {
+  TButton* AddButton(const char* name, const char* caption, int left, int top, int width,
+                     std::function<void()> click) {
     auto* b = new TButton(this);
     b->Name = name;
     b->SetParent(this);
@@ -273,9 +307,23 @@ class TGalleryForm : public TForm {
   TTimer* Ticker;
 };
 
+const char* KindOf(const TControl& c) {
+  if (dynamic_cast<const TForm*>(&c)) return "form";
+  if (dynamic_cast<const TLabel*>(&c)) return "label";
+  if (dynamic_cast<const TBevel*>(&c)) return "bevel";
+  if (dynamic_cast<const TMemo*>(&c)) return "memo";
+  if (dynamic_cast<const TEdit*>(&c)) return "edit";
+  if (dynamic_cast<const TButton*>(&c)) return "button";
+  if (dynamic_cast<const TPanel*>(&c)) return "panel";
+  if (dynamic_cast<const TStaticText*>(&c)) return "static text";
+  if (dynamic_cast<const TProgressBar*>(&c)) return "progress bar";
+  if (dynamic_cast<const TCheckListBox*>(&c)) return "check list";
+  return "control";
+}
+
 void Dump(const TControl& c, int depth) {
-  std::printf("%*s%s %s (%d, %d) %d x %d \"%s\"\n", depth * 2, "", typeid(c).name(), c.Name.c_str(), c.Left(),
-              c.Top(), c.Width(), c.Height(), c.Caption().c_str());
+  std::printf("%*s%s %s (%d, %d) %d x %d \"%s\"\n", depth * 2, "", KindOf(c), c.Name.c_str(),
+              c.Left(), c.Top(), c.Width(), c.Height(), c.Caption().c_str());
   if (auto* w = dynamic_cast<const TWinControl*>(&c))
     for (const TControl* child : w->Controls()) Dump(*child, depth + 1);
 }
@@ -297,14 +345,16 @@ void RunShots(TGalleryForm* gallery, const std::string& folder) {
         break;
       case 1:
         ok = SaveScreenImage(folder + "\\msgbox.bmp") && ok;
-        if (TForm* box = active(); box != nullptr && box != gallery) box->SetModalResult(ModalResult::Next);
+        if (TForm* box = active(); box != nullptr && box != gallery)
+          box->SetModalResult(ModalResult::Next);
         break;
       case 2:
         SelectDirectory("Выбор каталога", "C:\\windows");
         break;
       case 3:
         ok = SaveScreenImage(folder + "\\selectdir.bmp") && ok;
-        if (TForm* dialog = active(); dialog != nullptr && dialog != gallery) dialog->SetModalResult(ModalResult::Cancel);
+        if (TForm* dialog = active(); dialog != nullptr && dialog != gallery)
+          dialog->SetModalResult(ModalResult::Cancel);
         break;
       default:
         timer->SetEnabled(false);

@@ -45,7 +45,8 @@ unsigned KeyCode(const std::string& name) {
   if (name == "esc") return 27;
   if (name == "tab") return 9;
   if (name == "space") return 32;
-  if (name.size() >= 2 && (name[0] == 'f' || name[0] == 'F')) return 111 + static_cast<unsigned>(std::stoi(name.substr(1)));
+  if (name.size() >= 2 && (name[0] == 'f' || name[0] == 'F'))
+    return 111 + static_cast<unsigned>(std::stoi(name.substr(1)));
   return static_cast<unsigned>(std::stoul(name));
 }
 

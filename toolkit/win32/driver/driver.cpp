@@ -1,8 +1,11 @@
 // The window driver on the Win32 API.
-#include "toolkit/win32/driver/driver.h"
-
+// windows.h first: the other system headers build on it.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
+
+#include "toolkit/win32/driver/driver.h"
 
 #include <chrono>
 #include <thread>
@@ -26,8 +29,8 @@ std::wstring TextOf(HWND h) {
   // WM_GETTEXT with a time limit: a hung window must not hang the driver.
   wchar_t buffer[4096];
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(h, WM_GETTEXT, sizeof buffer / sizeof buffer[0], reinterpret_cast<LPARAM>(buffer),
-                           SMTO_ABORTIFHUNG, 2000, &copied))
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, sizeof buffer / sizeof buffer[0],
+                           reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, &copied))
     return {};
   return std::wstring(buffer, copied);
 }
@@ -45,9 +48,13 @@ std::wstring WithoutAmpersands(std::wstring s) {
   return out;
 }
 
-bool SameClass(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+bool SameClass(const std::wstring& a, const std::wstring& b) {
+  return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
 
-HWND H(Window w) { return reinterpret_cast<HWND>(w); }
+HWND H(Window w) {
+  return reinterpret_cast<HWND>(w);
+}
 
 template <class Pred>
 bool Poll(int timeoutMs, Pred pred) {
@@ -105,7 +112,8 @@ std::optional<Window> FindTopWindow(const std::string& caption, const std::strin
   return reinterpret_cast<Window>(s.found);
 }
 
-std::optional<Window> WaitForWindow(const std::string& caption, const std::string& className, int timeoutMs) {
+std::optional<Window> WaitForWindow(const std::string& caption, const std::string& className,
+                                    int timeoutMs) {
   std::optional<Window> w;
   Poll(timeoutMs, [&] { return (w = FindTopWindow(caption, className)).has_value(); });
   return w;
@@ -115,7 +123,8 @@ bool WaitUntilGone(const std::string& caption, int timeoutMs) {
   return Poll(timeoutMs, [&] { return !FindTopWindow(caption).has_value(); });
 }
 
-std::optional<Window> FindChild(Window parent, const std::string& className, const std::string& text, int index) {
+std::optional<Window> FindChild(Window parent, const std::string& className,
+                                const std::string& text, int index) {
   ChildSearch s{Wide(className), WithoutAmpersands(Wide(text)), index};
   EnumChildWindows(H(parent), &ChildProc, reinterpret_cast<LPARAM>(&s));
   if (s.found == nullptr) return std::nullopt;
@@ -131,28 +140,38 @@ bool Click(Window button) {
 bool SetText(Window control, const std::string& text) {
   const std::wstring w = Wide(text);
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(H(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), SMTO_ABORTIFHUNG, 5000,
-                             &result) != 0;
+  return SendMessageTimeoutW(H(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()),
+                             SMTO_ABORTIFHUNG, 5000, &result) != 0;
 }
 
-std::string GetText(Window window) { return Narrow(TextOf(H(window))); }
-bool IsEnabled(Window window) { return IsWindowEnabled(H(window)) != 0; }
-bool IsVisible(Window window) { return IsWindowVisible(H(window)) != 0; }
+std::string GetText(Window window) {
+  return Narrow(TextOf(H(window)));
+}
+bool IsEnabled(Window window) {
+  return IsWindowEnabled(H(window)) != 0;
+}
+bool IsVisible(Window window) {
+  return IsWindowVisible(H(window)) != 0;
+}
 
 bool PressKey(Window window, unsigned virtualKey) {
   const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
   const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
   const LPARAM up = down | (1u << 30) | (1u << 31);
-  return PostMessageW(H(window), WM_KEYDOWN, virtualKey, down) && PostMessageW(H(window), WM_KEYUP, virtualKey, up);
+  return PostMessageW(H(window), WM_KEYDOWN, virtualKey, down) &&
+         PostMessageW(H(window), WM_KEYUP, virtualKey, up);
 }
 
-bool RequestClose(Window window) { return PostMessageW(H(window), WM_CLOSE, 0, 0) != 0; }
+bool RequestClose(Window window) {
+  return PostMessageW(H(window), WM_CLOSE, 0, 0) != 0;
+}
 
 namespace {
 
 BOOL CALLBACK ListProc(HWND h, LPARAM lp) {
   if (IsWindowVisible(h))
-    reinterpret_cast<std::vector<std::string>*>(lp)->push_back(Narrow(CaptionOf(h)) + " [" + Narrow(ClassOf(h)) + "]");
+    reinterpret_cast<std::vector<std::string>*>(lp)->push_back(Narrow(CaptionOf(h)) + " [" +
+                                                               Narrow(ClassOf(h)) + "]");
   return TRUE;
 }
 
@@ -219,7 +238,8 @@ uintptr_t StartProgram(const std::vector<std::string>& commandLine) {
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return 0;
   CloseHandle(pi.hThread);
   return reinterpret_cast<uintptr_t>(pi.hProcess);
 }

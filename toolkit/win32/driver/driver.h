@@ -18,14 +18,16 @@ using Window = uintptr_t;
 
 // A visible top-level window with exactly this caption (and this class, unless empty).
 std::optional<Window> FindTopWindow(const std::string& caption, const std::string& className = "");
-std::optional<Window> WaitForWindow(const std::string& caption, const std::string& className, int timeoutMs);
+std::optional<Window> WaitForWindow(const std::string& caption, const std::string& className,
+                                    int timeoutMs);
 // True once no visible top-level window has this caption.
 bool WaitUntilGone(const std::string& caption, int timeoutMs);
 
 // A descendant of `parent` of this class (the system's class name, such as "BUTTON" or
 // "EDIT"; any when empty) and text (ampersands ignored; any when empty); `index` counts the
 // matches in creation order.
-std::optional<Window> FindChild(Window parent, const std::string& className, const std::string& text, int index = 0);
+std::optional<Window> FindChild(Window parent, const std::string& className,
+                                const std::string& text, int index = 0);
 
 // Presses a button (refused, returning false, when it is disabled or hidden). The press is
 // posted, so a button that opens a modal box does not block the caller.
