@@ -102,6 +102,15 @@ TEST_F(BoxesTest, ClosingABoxAnswersCancel) {
   EXPECT_EQ(MessageDlg("x", MsgKind::Warning, mbRetry | mbNext), ModalResult::Cancel);
 }
 
+TEST_F(BoxesTest, BoxesOfAnEndingApplicationCloseWithCancel) {
+  hl::ExpectBox(MsgKind::Information, "Установка завершена.", ModalResult::OK);
+  Application->Terminate();
+  EXPECT_EQ(MessageDlg("Установка завершена.", MsgKind::Information, mbOK), ModalResult::Cancel);
+  EXPECT_EQ(SelectDirectory("Выбор каталога", "C:"), std::nullopt);
+  EXPECT_EQ(hl::ShownBoxes().size(), 2u);
+  EXPECT_EQ(hl::UnmetExpectations().size(), 1u) << "the expectation is left for a box that can be answered";
+}
+
 TEST_F(BoxesTest, BoxHandlerAnswersEveryBox) {
   std::vector<std::string> texts;
   hl::SetBoxHandler([&](const hl::BoxInfo& box) -> hl::BoxAnswer {

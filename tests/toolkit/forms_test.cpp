@@ -278,6 +278,62 @@ TEST_F(FormsTest, ErrorsInEventHandlersReachTheApplicationsErrorHandler) {
   Application->Run();
 }
 
+// The shape of the setup's whole run, driven without a display: the main window starts
+// the install action from a one-shot timer, the check fails with an error box, the user
+// fixes the folder and presses the install button, the progress window does its work in
+// its activation handler and ends the application.
+TEST_F(FormsTest, MainWindowRunFromTimerToTermination) {
+  TForm* main = Application->CreateForm<TForm>();
+  main->Name = "InstF1";
+  auto* folder = new TEdit(main);
+  folder->Name = "Edit1";
+  folder->SetParent(main);
+  auto* install = new TButton(main);
+  install->Name = "Button4";
+  install->SetParent(main);
+  install->SetDefault(true);
+  auto* timer = new TTimer(main);
+  timer->SetEnabled(false);
+  timer->SetInterval(200);
+  TForm* progress = Application->CreateForm<TForm>();
+  progress->Name = "InstF3";
+  progress->OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
+  int runs = 0;
+  progress->OnActivate = [&](TObject*) {
+    ++runs;
+    EXPECT_FALSE(main->Enabled());
+    ProcessMessages();
+    MessageDlg("Установка завершена.", MsgKind::Information, mbOK);
+    Application->Terminate();
+  };
+  auto installAction = [&] {
+    if (folder->Text().empty()) {
+      MessageDlg("Каталог не задан.", MsgKind::Error, mbOK);
+      return;
+    }
+    EXPECT_EQ(progress->ShowModal(), ModalResult::Cancel);
+  };
+  install->OnClick = [&](TObject*) { installAction(); };
+  timer->OnTimer = [&](TObject*) {
+    timer->SetEnabled(false);
+    installAction();
+  };
+  main->OnShow = [&](TObject*) { timer->SetEnabled(true); };
+
+  hl::ExpectBox(MsgKind::Error, "Каталог не задан.", ModalResult::OK);
+  hl::ExpectBox(MsgKind::Information, "Установка завершена.", ModalResult::OK);
+  hl::WhenIdle([&] {
+    EXPECT_EQ(hl::ShownBoxes().size(), 1u) << "the timer's install action came first";
+    EXPECT_EQ(hl::Now(), 1200u);
+    hl::TypeText(hl::Get<TEdit>(*main, "Edit1"), "C:\\LM4");
+    hl::SendKey(*hl::FindForm("InstF1"), vkReturn);  // Enter presses the default button
+  });
+  Application->Run();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(progress->Visible());
+}
+
 TEST_F(FormsTest, OwnerDestroysItsComponentsAndEarlyDestructionUnregisters) {
   auto* form = new TForm(nullptr);
   auto* panel = new TPanel(form);

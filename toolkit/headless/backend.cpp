@@ -26,6 +26,9 @@ struct Expectation {
   }
 };
 
+// The virtual time a scripted user action takes.
+constexpr uint64_t kUserDelayMs = 1000;
+
 struct State {
   std::deque<Expectation> expected;
   std::vector<BoxInfo> shown;
@@ -75,6 +78,9 @@ const char* TypeName(BoxType type) {
 BoxAnswer Answer(const BoxInfo& info) {
   State& s = S();
   s.shown.push_back(info);
+  // An application that is ending closes every box as soon as it opens (its modal loop
+  // sees the request to end), as the Win32 backend's boxes do.
+  if (Application->Terminated()) return ModalResult::Cancel;
   if (s.handler) return s.handler(info);
   if (s.expected.empty()) throw TestFailure("unexpected " + info.Describe());
   const Expectation e = s.expected.front();
@@ -207,6 +213,13 @@ class HeadlessBackendImpl final : public detail::Backend {
       return;
     }
     if (!s.idle.empty()) {
+      // A person takes a moment to act: timers that fall due within it fire first.
+      if (timer != nullptr && due <= s.now + kUserDelayMs) {
+        s.now = due;
+        Fire(timer);
+        return;
+      }
+      s.now += kUserDelayMs;
       auto action = std::move(s.idle.front());
       s.idle.pop_front();
       Application->Guarded(action);

@@ -8,12 +8,15 @@
 //   the expectation, throws TestFailure with its text;
 // - or, when installed, from a box handler (console programs: print the text, pick an
 //   answer).
-// Every box shown is recorded.
+// Every box shown is recorded. Once the application has been told to end, boxes close at
+// once with the cancel answer (dialogs with none) and take no expectation, as real ones do.
 //
 // The message loop (Application->Run, modal forms) runs without a display: each step fires
-// the timers that are due, else runs the next action queued with WhenIdle, else moves the
+// a timer that is due, else runs the next action queued with WhenIdle, else moves the
 // clock to the next enabled timer; with none of these left, the program would wait for a
-// user forever, so the step throws TestFailure instead.
+// user forever, so the step throws TestFailure instead. A queued action stands for a person
+// who takes one second to act: the clock moves on by 1000 ms first, and timers falling due
+// within that second fire before the action.
 //
 // Text metrics are a fixed approximation, so layouts come out the same on every machine:
 // a character of a font with character height h is (5h + 5) / 11 pixels wide (5 for the
