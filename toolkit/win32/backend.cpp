@@ -230,12 +230,9 @@ class Win32BackendImpl final : public detail::Backend {
         PushBounds(control, h);
         break;
       case TChange::Text:
-        if (&control != fromWindow_) {
-          if (auto* combo = dynamic_cast<TComboBox*>(&control))
-            (void)combo;
-          else
-            SetText(h, control.Text());
-        }
+        // A drop-down list shows its selected item, which PushState sets.
+        if (&control != fromWindow_ && dynamic_cast<TComboBox*>(&control) == nullptr)
+          SetText(h, control.Text());
         break;
       case TChange::Font:
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control.Font())), TRUE);
@@ -847,7 +844,7 @@ class Win32BackendImpl final : public detail::Backend {
       const LRESULT hit = SendMessageW(msg.hwnd, LB_ITEMFROMPOINT, 0, msg.lParam);
       const int index = LOWORD(hit);
       if (HIWORD(hit) == 0 &&
-          (msg.message == WM_LBUTTONDBLCLK || GET_X_LPARAM_(msg.lParam) < kCheckWidth)) {
+          (msg.message == WM_LBUTTONDBLCLK || MouseX(msg.lParam) < kCheckWidth)) {
         Safely([&] { checks->ToggleByUser(index); });
         InvalidateRect(msg.hwnd, nullptr, FALSE);
       }
@@ -855,7 +852,7 @@ class Win32BackendImpl final : public detail::Backend {
     SyncFocus();
   }
 
-  static int GET_X_LPARAM_(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
+  static int MouseX(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
 
   // The user moved the focus with the mouse: the model follows.
   void SyncFocus() {
