@@ -199,6 +199,33 @@ TEST(Win32Forms, KeyPreviewSeesF1BeforeTheFocusedControl) {
             (std::vector<std::string>{"form 112", "form 113", "edit 113", "form 27", "edit 27"}));
 }
 
+TEST(Win32Forms, CheckListBoxTogglesOnTheCheckBoxAndWithSpace) {
+  ModalSetup s;
+  auto* list = new TCheckListBox(&s.dialog);
+  list->SetParent(&s.dialog);
+  list->SetItemHeight(13);
+  list->SetIntegralHeight(true);
+  list->SetBounds(10, 35, 180, 45);
+  for (const char* item : {"Delphi 7", "C++Builder 6", "Visual C++ 6"}) list->AddItem(item);
+  EXPECT_EQ(list->Height(), 3 * 13 + 2 * TListBox::kBorder);
+  std::vector<bool> states;
+  list->OnClickCheck = [&](TObject*) { states.push_back(list->Checked(1)); };
+  s.dialog.SetActiveControl(list);
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window box = Need(wd::FindChild(dialog, "LISTBOX", ""), "the check list");
+    wd::ClickAt(box, 5, 13 + 6);    // the check box of the second item
+    wd::ClickAt(box, 100, 13 + 6);  // its text: selects, does not toggle
+    wd::PressKey(box, vkSpace);     // toggles the selected item
+    wd::PressKey(box, vkEscape);
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+  EXPECT_EQ(list->ItemIndex(), 1);
+}
+
 TEST(Win32Dialogs, FolderSelectionAsksAboutAMissingFolderAndNoKeepsItOpen) {
   const std::string missing = "C:\\toolkit_missing_folder";
   const std::string question = "Указанный каталог не существует. Создать его?";

@@ -162,6 +162,12 @@ bool PressKey(Window window, unsigned virtualKey) {
          PostMessageW(H(window), WM_KEYUP, virtualKey, up);
 }
 
+bool ClickAt(Window window, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  return PostMessageW(H(window), WM_LBUTTONDOWN, MK_LBUTTON, at) &&
+         PostMessageW(H(window), WM_LBUTTONUP, 0, at);
+}
+
 bool RequestClose(Window window) {
   return PostMessageW(H(window), WM_CLOSE, 0, 0) != 0;
 }

@@ -39,6 +39,8 @@ bool IsEnabled(Window window);
 bool IsVisible(Window window);
 // Posts a key press (down and up) to a window, which the program's message loop receives.
 bool PressKey(Window window, unsigned virtualKey);
+// A left-button click (press and release) at a point of the window's client area, posted.
+bool ClickAt(Window window, int x, int y);
 // Asks the window to close, as its close box does.
 bool RequestClose(Window window);
 // Every visible top-level window as "caption [class]", for failure messages.
