@@ -4,7 +4,8 @@
 # Runs a Windows program under Wine in a private, throw-away 32-bit prefix on a virtual X
 # display of its own, and passes the program's exit code through (124 when the time limit
 # was reached). On every way out it ends the Xvfb and the wineserver that it started, by
-# their process ids, so parallel runs never disturb each other.
+# their process ids, and every Wine process of its prefix, so parallel runs never disturb
+# each other and nothing outlives the run holding its output open.
 #
 # Environment:
 #   WINE_RUN_TIMEOUT   seconds before the program is stopped (default 300)
@@ -14,7 +15,18 @@
 #   WINE_RUN_SHOT      a PNG path: a screenshot of the display is taken there when the
 #                      program ends or times out (for test artifacts)
 #   WINE_RUN_PREFIX_HOOK a command run with WINEPREFIX set before the program starts
+#
+# Every prefix is set so that Wine draws the window frames itself (X11 driver "Managed"=N):
+# the virtual display has no window manager, and Wine would otherwise wait 2 s for one each
+# time it hides a window; the frames it draws also put the captions into screenshots.
 set -uo pipefail
+
+# Where the system allows it, the run lives in a process namespace of its own: when this
+# script ends, the kernel ends every process that Wine started, whatever became of them.
+if [ -z "${WINE_RUN_IN_NAMESPACE:-}" ] &&
+   unshare --pid --fork --kill-child --mount-proc true 2>/dev/null; then
+  WINE_RUN_IN_NAMESPACE=1 exec unshare --pid --fork --kill-child --mount-proc "$0" "$@"
+fi
 
 timeout_s=${WINE_RUN_TIMEOUT:-300}
 make_template=""
@@ -28,22 +40,27 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 xvfb_pid=""
 server_pid=""
 cleanup() {
-  # wineserver saves the prefix's registry when it receives SIGTERM, then ends; the Wine
-  # processes of the prefix end with it.
+  # wineserver saves the prefix's registry when it receives SIGTERM, then ends.
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null
     for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$server_pid" 2>/dev/null
   fi
-  # Wine's own service processes of this prefix (services.exe, winedevice.exe, ...), found by
-  # the prefix in their environment.
-  local pids=()
-  for env in /proc/[0-9]*/environ; do
-    if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-      pid=${env#/proc/}; pids+=("${pid%/environ}")
-    fi
+  # Wine's own processes of this prefix (services.exe, explorer.exe, ...) do not always end
+  # with the server; they are found by the prefix in their environment. Twice, for one
+  # that was still starting.
+  for _ in 1 2; do
+    local pids=()
+    for env in /proc/[0-9]*/environ; do
+      if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+        pid=${env#/proc/}; pid=${pid%/environ}
+        [ "$pid" = "$xvfb_pid" ] || pids+=("$pid")
+      fi
+    done
+    [ ${#pids[@]} -gt 0 ] || break
+    kill -9 "${pids[@]}" 2>/dev/null
+    sleep 0.2
   done
-  [ ${#pids[@]} -gt 0 ] && kill -9 "${pids[@]}" 2>/dev/null
   [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
   if [ -n "$make_template" ]; then
     rm -rf "$make_template" && mkdir -p "$(dirname "$make_template")" && mv "$work/prefix" "$make_template"
@@ -59,8 +76,10 @@ export WINEPREFIX=$work/prefix
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-if [ -n "${WINE_RUN_TEMPLATE:-}" ] && [ -d "$WINE_RUN_TEMPLATE" ]; then
+fresh=1
+if [ -n "${WINE_RUN_TEMPLATE:-}" ] && [ -f "$WINE_RUN_TEMPLATE/system.reg" ]; then
   cp -a "$WINE_RUN_TEMPLATE" "$WINEPREFIX"
+  fresh=0
 else
   mkdir -p "$WINEPREFIX"
 fi
@@ -71,7 +90,7 @@ exec {dfd}<>"$work/displayfd"
 Xvfb -displayfd "$dfd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   if read -r -t 0.1 display <&"$dfd"; then break; fi
   kill -0 "$xvfb_pid" 2>/dev/null || break
 done
@@ -95,6 +114,9 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 
+if [ $fresh = 1 ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+fi
 if [ -n "${WINE_RUN_PREFIX_HOOK:-}" ]; then
   bash -c "$WINE_RUN_PREFIX_HOOK"
 fi

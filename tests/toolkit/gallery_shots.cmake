@@ -1,11 +1,10 @@
 # Runs the gallery under Wine to save screenshots of its form, of a message box and of the
 # folder-selection dialog into OUT (kept as test artifacts), then converts them to PNG when
 # ImageMagick is there. Fails when the gallery fails or a picture is missing.
-#   cmake -DRUNNER=wine-run.sh -DGALLERY=gallery.exe -DOUT=folder -DHOOK=script -P gallery_shots.cmake
+#   cmake -DRUNNER=wine-run.sh -DGALLERY=gallery.exe -DOUT=folder -P gallery_shots.cmake
 file(MAKE_DIRECTORY "${OUT}")
 file(REMOVE "${OUT}/gallery.bmp" "${OUT}/msgbox.bmp" "${OUT}/selectdir.bmp")
 string(REPLACE "/" "\\" win_out "Z:${OUT}")
-set(ENV{WINE_RUN_PREFIX_HOOK} "${HOOK}")
 set(ENV{WINE_RUN_TIMEOUT} 120)
 # The run's output goes to a file: a pipe could be held open by a Wine process that
 # outlives the run.
