@@ -91,7 +91,8 @@ DECODE_CLMUL uint32_t CrcFolded(uint32_t crc, const uint8_t* p, size_t count) {
 }
 
 bool HasClmul() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  static const bool has =
+      (__builtin_cpu_init(), __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"));
   return has;
 }
 #endif

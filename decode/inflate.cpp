@@ -81,10 +81,15 @@ inline uint64_t LowMask(int n) {
 
 #if defined(__x86_64__) || defined(__i386__)
 #define DECODE_BMI2 __attribute__((target("bmi2")))
-const bool kHasBmi2 = __builtin_cpu_supports("bmi2");
+bool HasBmi2() {
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2"));
+  return has;
+}
 #else
 #define DECODE_BMI2
-constexpr bool kHasBmi2 = false;
+constexpr bool HasBmi2() {
+  return false;
+}
 #endif
 
 class Inflater {
@@ -247,7 +252,7 @@ class Inflater {
   // Decodes the literal/length and distance codes of one block up to its end-of-block code.
   int Codes(const DecodeTable& lit, const DecodeTable& dist) {
     for (;;) {
-      int status = kHasBmi2 ? FastLoopBmi2(lit, dist) : FastLoop(lit, dist);
+      int status = HasBmi2() ? FastLoopBmi2(lit, dist) : FastLoop(lit, dist);
       if (status != kStatusMore) return status;
       status = CarefulStep(lit, dist);
       if (status != kStatusMore) return status;
