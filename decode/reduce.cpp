@@ -13,7 +13,11 @@
 // distance (V >> shift) * 256 + next byte + 1.
 //
 // Nothing in the data is checked: an index beyond the set reads a zero, a distance reaching
-// before the first byte yields zeros, and the output is limited to OutputSize.
+// before the first byte yields zeros, and the output is limited to OutputSize. A valid
+// stream ends within its data (the encoder pads the last byte); a stream that goes on
+// reading once every bit of the data is used would fill OutputSize -- up to 2 GiB claimed
+// by a damaged record -- from nothing, so after kPhantomSymbols such bytes the decoder stops
+// and the member fails its CRC check.
 #include <cstring>
 
 #include "decode/bit_readers.h"
@@ -25,6 +29,7 @@ namespace {
 constexpr int kWindowSize = 16384;
 constexpr int kFollowerOffset = 16384;
 constexpr uint8_t kEscape = 144;
+constexpr int kPhantomSymbols = 16;
 static_assert(kFollowerOffset + 256 * 64 <= kWorkAreaSize);
 
 // Index width for a follower set of `length` entries (1-2: 1 bit ... 33-63: 6 bits).
@@ -69,7 +74,13 @@ int DecodeReduced(TUnZipState& s, int factor) {
   int v = 0;
   int length = 0;
   uint8_t last = 0;
+  int phantom = 0;
   while (produced < s.OutputSize) {
+    if (s.EndOfData && s.BitCount == 0 && ++phantom > kPhantomSymbols) {
+      WriteOutput(s, window, w);
+      FlushOutput(s);
+      return kStatusBadData;
+    }
     uint8_t c;
     if (setLength[last] == 0 || TakeBits(s, 1) == 1) {
       c = uint8_t(TakeBits(s, 8));

@@ -24,7 +24,7 @@ case "${1:-}" in
 esac
 
 build=${SETUP_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(shrink reduce implode inflate member)
+targets=(shrink reduce implode inflate member archive)
 
 echo "fuzz: building in $build"
 cmake --preset fuzz -B "$build" >/dev/null
@@ -40,6 +40,10 @@ done < <(awk -F'\t' 'NR > 1 { print $1 "\t" $8 }' "$fixtures/MANIFEST.tsv" | sor
 for zip in tests/decode/data/*.zip; do archives+=("$zip:secret"); done
 rm -rf "$build/fuzz-seeds"
 "$build/fuzz/fuzz_make_seeds" "$build/fuzz-seeds" "${archives[@]}"
+# The whole-archive target takes the archives as they are, and the hostile ones that
+# archive_tests replays (a crasher of this target belongs there, not in fuzz/regressions).
+mkdir -p "$build/fuzz-seeds/archive"
+cp "$fixtures"/archives/* tests/decode/data/*.zip tests/archive/reject/*.zip "$build/fuzz-seeds/archive/" 2>/dev/null || true
 
 status=0
 for t in "${targets[@]}"; do

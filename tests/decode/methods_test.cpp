@@ -167,6 +167,21 @@ TEST(Reduce, FollowerSetsAndTheOutputLimit) {
   EXPECT_EQ(r.output, (Bytes{'i', '!', 0xAA}));  // stops at the recorded size
 }
 
+// A damaged record may claim far more output than the data holds: a reduce stream that has
+// used every bit of its data stops instead of filling the claimed size with invented zeros.
+TEST(Reduce, StopsSoonAfterItsDataEnds) {
+  ReduceWriter rw;
+  rw.Sets();
+  rw.Plain(0, 'o');
+  rw.Plain('o', 'k');
+  const MemberResult r = RunMember({5, 0, rw.w.Finish(), 1000000, ""});
+  EXPECT_NE(r.status, 0);
+  ASSERT_GE(r.output.size(), 2u);
+  EXPECT_LT(r.output.size(), 64u);
+  EXPECT_EQ(r.output[0], 'o');
+  EXPECT_EQ(r.output[1], 'k');
+}
+
 // ---- implode ----
 
 // An implode stream whose length and distance trees give every one of their 64 symbols a
