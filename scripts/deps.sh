@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   xvfb xdotool imagemagick x11-utils
-  zip unzip libarchive-tools libdeflate-tools libdeflate-dev
+  zip unzip libarchive-tools libdeflate-tools python3 libdeflate-dev
 )
 
 sudo_cmd=()
