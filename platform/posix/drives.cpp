@@ -226,10 +226,27 @@ FsError ToHost(const std::string& windowsPath, std::string* hostPath) {
   const auto drive = drives.find(letter);
   if (drive == drives.end()) return FsError::PathNotFound;
   std::string host = drive->second.host == "/" ? std::string() : drive->second.host;
+
+  // Most paths are spelled as they are on disk: one look at the whole path, or at its folder
+  // when only the last name is new, saves looking at every component. The names are matched
+  // without regard to case only where the exact spelling is not there.
+  std::string exact = host;
+  for (const std::string& name : names) exact += "/" + name;
+  struct stat st {};
+  if (names.empty() || lstat(exact.c_str(), &st) == 0) {
+    *hostPath = exact.empty() ? "/" : exact;
+    return FsError::None;
+  }
+  const std::string folder = exact.substr(0, exact.size() - names.back().size() - 1);
+  if (folder.empty() || (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    const auto found = FindWithoutCase(folder, names.back());
+    *hostPath = folder + "/" + (found ? *found : names.back());
+    return FsError::None;
+  }
+
   bool parentExists = true;
   for (const std::string& name : names) {
     std::string candidate = host + "/" + name;
-    struct stat st {};
     if (parentExists && lstat(candidate.c_str(), &st) != 0) {
       if (const auto found = FindWithoutCase(host, name)) {
         candidate = host + "/" + *found;
