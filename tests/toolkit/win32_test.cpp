@@ -226,6 +226,37 @@ TEST(Win32Forms, CheckListBoxTogglesOnTheCheckBoxAndWithSpace) {
   EXPECT_EQ(list->ItemIndex(), 1);
 }
 
+// Keys that arrive while the program is busy are handled in the order they came: the
+// letters typed before an Esc reach the field before the Esc closes the form.
+TEST(Win32Forms, KeysQueuedWhileBusyAreHandledInOrder) {
+  ModalSetup s;
+  std::atomic<bool> busy{false}, queued{false};
+  s.edit->OnKeyDown = [&](TObject*, uint16_t& key, unsigned) {
+    if (key != 'A') return;
+    busy = true;
+    // Busy until the driver has queued the other keys (bounded, should the driver fail).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!queued && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window edit = Need(wd::FindChild(dialog, "EDIT", ""), "edit");
+    Check(wd::PressKey(edit, 'A'), "posting A");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!busy && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Check(busy, "the form did not take the key A");
+    const bool posted = wd::PressKey(edit, 'B') && wd::PressKey(edit, vkEscape);
+    queued = true;
+    Check(posted, "posting B and Esc");
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_EQ(s.edit->Text(), "ab");
+}
+
 TEST(Win32Dialogs, FolderSelectionAsksAboutAMissingFolderAndNoKeepsItOpen) {
   const std::string missing = "C:\\toolkit_missing_folder";
   const std::string question = "Указанный каталог не существует. Создать его?";

@@ -837,8 +837,19 @@ class Win32BackendImpl final : public detail::Backend {
     }
     TControl* target = ControlOf(msg.hwnd);
     auto* checks = dynamic_cast<TCheckListBox*>(target);
-    TranslateMessage(&msg);
+    const bool translated = TranslateMessage(&msg) != 0;
     DispatchMessageW(&msg);
+    // TranslateMessage posts the characters of a key to the end of the queue. Keys typed on
+    // the keyboard come in behind them, but keys posted by another thread or program (as the
+    // window driver does) may already wait there: an Esc posted after a Space would close
+    // the form before the Space's character arrived. So the characters are handled now,
+    // right after their key.
+    if (translated && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) {
+      MSG ch;
+      while (PeekMessageW(&ch, msg.hwnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
+             PeekMessageW(&ch, msg.hwnd, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE))
+        Dispatch(ch);
+    }
     // A click on the check box of an item, or a double click on the item, toggles it.
     if (checks != nullptr && (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)) {
       const LRESULT hit = SendMessageW(msg.hwnd, LB_ITEMFROMPOINT, 0, msg.lParam);
