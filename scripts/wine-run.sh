@@ -21,12 +21,47 @@
 # time it hides a window; the frames it draws also put the captions into screenshots.
 set -uo pipefail
 
-# Where the system allows it, the run lives in a process namespace of its own: when this
-# script ends, the kernel ends every process that Wine started, whatever became of them.
-if [ -z "${WINE_RUN_IN_NAMESPACE:-}" ] &&
-   unshare --pid --fork --kill-child --mount-proc true 2>/dev/null; then
-  WINE_RUN_IN_NAMESPACE=1 exec unshare --pid --fork --kill-child --mount-proc "$0" "$@"
+[ $# -ge 1 ] || { echo "usage: wine-run.sh PROGRAM [ARGS...]" >&2; exit 3; }
+
+# Stage 1: a virtual display of our own. Xvfb picks a free number and writes it to the pipe;
+# two servers starting at the same moment can collide on a number, so a failed start is
+# tried again. The display server lives outside the process namespace below, because X's
+# lock files name their owner by process id, which another namespace would misread.
+if [ -z "${WINE_RUN_DISPLAY:-}" ]; then
+  xwork=$(mktemp -d "${TMPDIR:-/tmp}/wine-run-x.XXXXXX")
+  xvfb_pid=""
+  trap '[ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }; rm -rf "$xwork"' EXIT
+  trap 'exit 130' INT TERM
+  display=""
+  for attempt in 1 2 3 4 5; do
+    rm -f "$xwork/displayfd" && mkfifo "$xwork/displayfd"
+    exec {dfd}<>"$xwork/displayfd"
+    Xvfb -displayfd "$dfd" -screen 0 1024x768x24 -nolisten tcp >"$xwork/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 300); do
+      if read -r -t 0.1 display <&"$dfd"; then break; fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+    done
+    exec {dfd}>&-
+    [ -n "$display" ] && break
+    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+    sleep "0.$((RANDOM % 9 + 1))"
+  done
+  if [ -z "$display" ]; then
+    echo "wine-run: Xvfb did not start: $(cat "$xwork/xvfb.log")" >&2
+    exit 125
+  fi
+  export WINE_RUN_DISPLAY=:$display
+  # Stage 2 runs, where the system allows it, in a process namespace of its own: when it
+  # ends, the kernel ends every process that Wine started, whatever became of them.
+  if unshare --pid --fork --kill-child --mount-proc true 2>/dev/null; then
+    unshare --pid --fork --kill-child --mount-proc "$0" "$@"
+  else
+    "$0" "$@"
+  fi
+  exit $?
 fi
+export DISPLAY=$WINE_RUN_DISPLAY
 
 timeout_s=${WINE_RUN_TIMEOUT:-300}
 make_template=""
@@ -34,10 +69,7 @@ if [ "${1:-}" = "--make-template" ]; then
   make_template=${2:?usage: wine-run.sh --make-template DIR}
   set -- wineboot.exe -u
 fi
-[ $# -ge 1 ] || { echo "usage: wine-run.sh PROGRAM [ARGS...]" >&2; exit 3; }
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-xvfb_pid=""
 server_pid=""
 cleanup() {
   # wineserver saves the prefix's registry when it receives SIGTERM, then ends.
@@ -53,15 +85,13 @@ cleanup() {
     local pids=()
     for env in /proc/[0-9]*/environ; do
       if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-        pid=${env#/proc/}; pid=${pid%/environ}
-        [ "$pid" = "$xvfb_pid" ] || pids+=("$pid")
+        pid=${env#/proc/}; pids+=("${pid%/environ}")
       fi
     done
     [ ${#pids[@]} -gt 0 ] || break
     kill -9 "${pids[@]}" 2>/dev/null
     sleep 0.2
   done
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
   if [ -n "$make_template" ]; then
     rm -rf "$make_template" && mkdir -p "$(dirname "$make_template")" && mv "$work/prefix" "$make_template"
   elif [ -n "${WINE_RUN_KEEP:-}" ]; then
@@ -83,23 +113,6 @@ if [ -n "${WINE_RUN_TEMPLATE:-}" ] && [ -f "$WINE_RUN_TEMPLATE/system.reg" ]; th
 else
   mkdir -p "$WINEPREFIX"
 fi
-
-# A display of our own: Xvfb picks a free number and writes it to the pipe.
-mkfifo "$work/displayfd"
-exec {dfd}<>"$work/displayfd"
-Xvfb -displayfd "$dfd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 300); do
-  if read -r -t 0.1 display <&"$dfd"; then break; fi
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-done
-exec {dfd}>&-
-if [ -z "$display" ]; then
-  echo "wine-run: Xvfb did not start: $(cat "$work/xvfb.log")" >&2
-  exit 125
-fi
-export DISPLAY=:$display
 
 # Our own wineserver, so that its process id is known and it can be ended precisely. Wine
 # would start one of its own if the program started before this one listens, so wait for
