@@ -49,11 +49,13 @@ status=0
 for t in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$t
   crashes=$build/fuzz-crashes/$t
-  mkdir -p "$corpus" "$crashes" "fuzz/regressions/$t" "$build/fuzz-seeds/$t"
+  regressions=fuzz/regressions/$t
+  [ "$t" = archive ] && regressions=tests/archive/reject
+  mkdir -p "$corpus" "$crashes" "$regressions" "$build/fuzz-seeds/$t"
   echo "fuzz: $t for ${seconds}s"
   if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$crashes/" -print_final_stats=1 \
-      "$corpus" "$build/fuzz-seeds/$t" "fuzz/regressions/$t" >"$build/fuzz-$t.log" 2>&1; then
+      "$corpus" "$build/fuzz-seeds/$t" "$regressions" >"$build/fuzz-$t.log" 2>&1; then
     echo "fuzz: $t FAILED (log: $build/fuzz-$t.log)"
     grep -E "ERROR|fuzz_$t:|SUMMARY" "$build/fuzz-$t.log" | head -5 || true
     status=1
