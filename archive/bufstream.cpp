@@ -18,6 +18,33 @@ int64_t TStream::Size() {
   return size;
 }
 
+int32_t TMemoryStream::Read(void* buffer, int32_t count) {
+  if (count <= 0 || position_ >= static_cast<int64_t>(bytes_.size())) return 0;
+  int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes_.size()) - position_);
+  std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+  position_ += n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  size_t end = static_cast<size_t>(position_) + static_cast<size_t>(count);
+  if (end > bytes_.size()) bytes_.resize(end, '\0');
+  std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(count));
+  position_ = static_cast<int64_t>(end);
+  return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, int origin) {
+  int64_t size = static_cast<int64_t>(bytes_.size());
+  int64_t target = origin == 0   ? offset
+                   : origin == 1 ? position_ + offset
+                                 : size - (offset < 0 ? -offset : offset);
+  if (origin < 0 || origin > 2 || target < 0) throw platform::EStreamError("Seek error");
+  position_ = target;
+  return position_;
+}
+
 TS_BufferStream::TS_BufferStream(TStream* baseStream)
     : baseStream_(baseStream), buffer_(new uint8_t[kBufferSizeDefault]) {}
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace archive {
 
@@ -31,6 +32,25 @@ class TStream {
   int64_t Position() { return Seek(0, 1); }
   void SetPosition(int64_t position) { Seek(position, 0); }
   int64_t Size();
+};
+
+// A stream over bytes held in memory: reads stop at the end, writes overwrite and extend,
+// a seek beyond the end is accepted (the next write fills the gap with zero bytes).
+// Origin 2 counts backwards from the end, whatever the sign of the offset.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, int origin) override;
+
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  int64_t position_ = 0;
 };
 
 class TS_BufferStream : public TStream {
