@@ -45,10 +45,20 @@ const char* DescribeSkipReason(TSkipReason reason) {
   return "skipped";
 }
 
-TUnZipper::TUnZipper() {
+TUnZipper::TUnZipper(toolkit::TComponent* owner) : toolkit::TComponent(owner) {
   OnGetNextDisk = [this](TUnZipper& sender, int nextDisk, std::string& fName) {
     DefaultNextDisk(sender, nextDisk, fName);
   };
+}
+
+void TUnZipper::Loaded() {
+  ComponentState &= ~static_cast<unsigned>(toolkit::csLoading);
+  thisVersion_ = kThisVersion;
+  if (!OnGetNextDisk) {
+    OnGetNextDisk = [this](TUnZipper& sender, int nextDisk, std::string& fName) {
+      DefaultNextDisk(sender, nextDisk, fName);
+    };
+  }
 }
 
 TUnZipper::~TUnZipper() {
@@ -61,6 +71,10 @@ TUnZipper::~TUnZipper() {
 // ---------------------------------------------------------------------------------------
 
 void TUnZipper::SetZipName(const std::string& value) {
+  if (Designing()) {
+    zipName_ = value;
+    return;
+  }
   if (platform::AnsiSameText(value, zipName_)) return;
   std::string name = value;
   if (!value.empty() && value.back() == '?') {
@@ -298,7 +312,7 @@ void TUnZipper::ReadZip() {
       read.push_back(std::move(record));
     }
     if (!scanned) {
-      std::vector<TObject*> items;
+      std::vector<archive::TObject*> items;
       items.reserve(read.size());
       for (auto& r : read) items.push_back(r.get());
       catalogue_->AddAll(items);  // raises on a duplicate offset: nothing is taken then
@@ -327,7 +341,7 @@ void TUnZipper::SetSortOrder(TZipSortMode mode) {
     sortedOwn_ = std::make_unique<TSortedZip>(dupAccept);
     sortedOwn_->OwnsItems = false;
     sortedOwn_->SortMode = mode;
-    std::vector<TObject*> items;
+    std::vector<archive::TObject*> items;
     items.reserve(catalogue_->Count());
     for (int32_t i = 0; i < catalogue_->Count(); ++i) items.push_back(catalogue_->Get(i));
     sortedOwn_->AddAll(items);

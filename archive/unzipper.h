@@ -17,6 +17,7 @@
 #include "archive/filelib.h"
 #include "archive/zipobj.h"
 #include "decode/unzip_state.h"
+#include "toolkit/component.h"
 
 namespace archive {
 
@@ -36,20 +37,29 @@ enum TSkipReason : uint8_t {
 // A short English description of a skip reason, for reports.
 const char* DescribeSkipReason(TSkipReason reason);
 
-class TUnZipper : public decode::MemberHost {
+// A non-visual component of the toolkit: an owner destroys it with itself, and its
+// component state says whether it is being designed or loaded.
+class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
  public:
   static constexpr int kThisVersion = 217;
 
-  TUnZipper();
+  explicit TUnZipper(toolkit::TComponent* owner = nullptr);
   ~TUnZipper() override;
   TUnZipper(const TUnZipper&) = delete;
   TUnZipper& operator=(const TUnZipper&) = delete;
 
+  // After the component has been read from its form description: ThisVersion is 217 again,
+  // DefaultNextDisk answers OnGetNextDisk unless a handler was loaded, and the component
+  // is no longer loading.
+  virtual void Loaded();
+
   // ---- Properties ----
-  int ThisVersion() const { return kThisVersion; }
+  int ThisVersion() const { return thisVersion_; }
+  void SetThisVersion(int) { thisVersion_ = kThisVersion; }  // the version is never set
   const std::string& ZipName() const { return zipName_; }
   // A name ending in "?" asks with the open-file dialog (EUserCanceled when cancelled). A
   // new name (other than the current one in letter case) forgets the previous archive.
+  // While the component is being designed the name is only stored.
   virtual void SetZipName(const std::string& value);
   const std::string& DestDir() const { return destDir_; }
   // "?" asks with the folder browser (EUserCanceled when cancelled); one trailing "\" goes.
@@ -150,6 +160,7 @@ class TUnZipper : public decode::MemberHost {
   void CloseOutput(bool flush);
   void GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileIndex);
 
+  int thisVersion_ = kThisVersion;
   std::string zipName_;
   std::string destDir_;
   std::string rootDir_;

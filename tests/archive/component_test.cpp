@@ -109,6 +109,65 @@ TEST_F(Component, DefaultVolumeHandler) {
   EXPECT_EQ(name, "");
 }
 
+TEST_F(Component, OwnedByAnotherComponent) {
+  toolkit::TComponent owner(nullptr);
+  auto* z = new TUnZipper(&owner);  // the owner destroys it
+  z->Name = "UnZipper1";
+  EXPECT_EQ(z->Owner(), &owner);
+  EXPECT_EQ(owner.FindComponent("UnZipper1"), z);
+  TUnZipper alone;
+  EXPECT_EQ(alone.Owner(), nullptr);
+}
+
+TEST_F(Component, LoadedRestoresTheVersionAndTheVolumeHandler) {
+  struct Case {
+    const char* what;
+    bool ownHandler;
+    const char* asked;  // the name the handler gives for volume 3
+  };
+  const Case cases[] = {
+      {"no handler loaded", false, "C:\\backup\\backup.003"},
+      {"a handler loaded", true, "C:\\own.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUnZipper z;
+    z.ComponentState = toolkit::csLoading;
+    z.SetThisVersion(300);
+    EXPECT_EQ(z.ThisVersion(), 217);
+    z.OnGetNextDisk = nullptr;
+    if (c.ownHandler)
+      z.OnGetNextDisk = [](TUnZipper&, int, std::string& name) { name = "C:\\own.zip"; };
+    z.Loaded();
+    EXPECT_FALSE(z.Loading());
+    EXPECT_EQ(z.ThisVersion(), 217);
+    ASSERT_TRUE(z.OnGetNextDisk);
+    std::string name = "C:\\backup\\backup.zip";
+    z.OnGetNextDisk(z, 3, name);
+    EXPECT_EQ(name, c.asked);
+  }
+}
+
+TEST_F(Component, WhileDesignedTheNameIsOnlyStored) {
+  Use(BuildZip(SmallArchive()).bytes);
+  zipper_.OpenArchive();
+  ASSERT_EQ(zipper_.Count(), 4);
+  size_t boxes = headless::ShownBoxes().size();
+  zipper_.ComponentState |= toolkit::csDesigning;
+  for (const char* name : {"C:\\x\\?", "C:\\other.zip", ""}) {
+    SCOPED_TRACE(name);
+    zipper_.SetZipName(name);  // no dialog, and the archive is not forgotten
+    EXPECT_EQ(zipper_.ZipName(), name);
+    EXPECT_EQ(zipper_.Count(), 4);
+    EXPECT_NE(zipper_.ArchiveStream(), nullptr);
+  }
+  EXPECT_EQ(headless::ShownBoxes().size(), boxes);
+  zipper_.ComponentState &= ~static_cast<unsigned>(toolkit::csDesigning);
+  zipper_.SetZipName(zipPath_);
+  EXPECT_EQ(zipper_.Count(), 0);
+  EXPECT_EQ(zipper_.ArchiveStream(), nullptr);
+}
+
 TEST_F(Component, RefusedVolumeEndsTheReading) {
   archive_test::BuiltZip zip = BuildZip({{"a", "1"}});
   archive_test::PutU16(zip.bytes, zip.endOffset + 4, 1);  // this is disk 2 ...
