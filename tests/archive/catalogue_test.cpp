@@ -4,6 +4,7 @@
 // catalogue behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -208,6 +209,70 @@ TEST_F(Catalogue, SortOrdersAndTheirTieRules) {
 }
 
 // Building a sorted list in one sort gives exactly the order of adding records one by one.
+// A set of two numbered volumes: set.001 holds the members and the start of the central
+// directory, set.002 the rest of the directory and the end record. The records continue
+// behind a whole record, behind the signature alone, and inside the fixed part of a record.
+TEST_F(Catalogue, CentralDirectoryContinuedOnTheNextVolume) {
+  const std::vector<Member> members = {
+      {"one.txt", "first member"}, {"dir/two.txt", "second"}, {"three.bin", "3333333"}};
+  archive_test::BuiltZip zip = BuildZip(members);
+  struct Case {
+    const char* what;
+    size_t split;  // where volume 1 ends
+  };
+  const Case cases[] = {
+      {"behind record 1", zip.centralOffsets[1]},
+      {"behind the signature of record 2", zip.centralOffsets[1] + 4},
+      {"inside the fixed part of record 3", zip.centralOffsets[2] + 20},
+      {"behind record 2", zip.centralOffsets[2]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    archive_test::TempDir dir;
+    std::string second = zip.bytes.substr(c.split);
+    size_t end = zip.endOffset - c.split;
+    archive_test::PutU16(second, end + 4, 1);  // this is disk 2 ...
+    archive_test::PutU16(second, end + 6, 0);  // ... the directory starts on disk 1
+    archive_test::WriteFile(dir.File("set.001"), zip.bytes.substr(0, c.split));
+    archive_test::WriteFile(dir.File("set.002"), second);
+    std::vector<int> asked;
+    TUnZipper z;
+    z.OnGetNextDisk = [&](TUnZipper& sender, int volume, std::string& name) {
+      asked.push_back(volume);
+      sender.DefaultNextDisk(sender, volume, name);
+    };
+    z.SetZipName(dir.File("set.002"));
+    z.OpenArchive();
+    EXPECT_EQ(z.SpanMode(), 2);
+    EXPECT_EQ(asked, (std::vector<int>{1, 2}));  // the directory's start, then its rest
+    ASSERT_EQ(z.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(z.FullName(i), std::string(i == 1 ? "dir\\two.txt" : members[i].name));
+      EXPECT_EQ(z.Member(i).RelOffset, zip.localOffsets[i]);
+      // A record within one volume starts where it is in that volume.
+      if (zip.centralOffsets[i] + 46 <= c.split)
+        EXPECT_EQ(z.Member(i).CentralOffset, zip.centralOffsets[i]);
+      if (zip.centralOffsets[i] >= c.split)
+        EXPECT_EQ(z.Member(i).CentralOffset, zip.centralOffsets[i] - c.split);
+    }
+    z.CloseArchive();
+
+    // The members, all on volume 1, extract from the catalogue read so.
+    z.SetDestDir(dir.File("out"));
+    z.DoAll = true;
+    z.OverwriteMode = archive::Always;
+    z.RecreateDirs = true;
+    EXPECT_EQ(z.UnZip(), 3);
+    for (const Member& m : members) {
+      SCOPED_TRACE(m.name);
+      std::string path = m.name;
+      std::replace(path.begin(), path.end(), '/', '\\');
+      EXPECT_EQ(archive_test::ReadFile(dir.File("out") + "\\" + path), m.data);
+    }
+  }
+}
+
 TEST(SortedZip, BulkBuildEqualsAddingOneByOne) {
   std::mt19937 random(7);
   std::vector<std::unique_ptr<TZipHeaderInfo>> records;
