@@ -4,11 +4,14 @@
 // members without an exception; a missing volume ends with an error instead of a loop.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/unzipper.h"
 #include "decode/unzip_errors.h"
+#include "decode/zipcrypt.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "support.h"
@@ -119,6 +122,87 @@ TEST_F(InfoZip, BadPasswordEventSuppliesTheRightOne) {
   EXPECT_EQ(asked, 1);  // the new password stays for the later members
   EXPECT_EQ(zipper_.Password, "secret");
   ExpectSameAsSource(kTree);
+}
+
+// A wrong password that the check byte of the member's encryption header lets through
+// (about one in 256 does), found by trying "wrong0", "wrong1", ...; "" when none is found.
+std::string PasswordPassingTheCheck(const std::string& archive, const std::string& right) {
+  std::optional<std::string> bytes = archive_test::ReadFile(archive);
+  if (!bytes || bytes->size() < 30) return "";
+  auto u8 = [&](size_t at) { return static_cast<uint8_t>((*bytes)[at]); };
+  const size_t header = 30 + (u8(26) | u8(27) << 8) + (u8(28) | u8(29) << 8);
+  if (bytes->size() < header + 12) return "";
+  const uint8_t check = (u8(6) & 0x08) != 0 ? u8(11) : u8(17);  // time or CRC, high byte
+  for (int i = 0; i < 100000; ++i) {
+    std::string candidate = "wrong" + std::to_string(i);
+    if (candidate == right) continue;
+    decode::TZipKeys keys;
+    decode::InitKeys(keys, candidate);
+    uint8_t plain[12];
+    std::memcpy(plain, bytes->data() + header, 12);
+    decode::DecryptBuffer(keys, plain, 12);
+    if (plain[11] == check) return candidate;
+  }
+  return "";
+}
+
+// The wrong password passes the check byte, the member decodes to other bytes and fails
+// its CRC check: OnBadPassword is asked, and a new password makes the member loop extract
+// the member again; the same password discards it.
+TEST_F(InfoZip, WrongPasswordPassingTheCheckByteFailsTheCrc) {
+  const std::string archive = Made("encrypted-stored.zip");
+  const std::string wrong = PasswordPassingTheCheck(archive, "secret");
+  ASSERT_FALSE(wrong.empty());
+  struct Case {
+    const char* what;
+    bool supplyRight;
+    int result;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"a new password", true, 1, {"start", "bad password", "start", "end"}},
+      {"the same password", false, 0, {"start", "bad password", "skipped"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    archive_test::TempDir dir;
+    TUnZipper z;
+    std::vector<std::string> events;
+    z.OnStartUnZip = [&](TUnZipper&, int, const std::string&, bool&) {
+      events.push_back("start");
+    };
+    z.OnEndUnZip = [&](TUnZipper&, int, const std::string&) { events.push_back("end"); };
+    z.OnBadPassword = [&](TUnZipper&, int index, std::string& newPassword) {
+      EXPECT_EQ(index, 0);
+      EXPECT_EQ(newPassword, wrong);
+      events.push_back("bad password");
+      if (c.supplyRight) newPassword = "secret";
+    };
+    z.OnSkippingFile = [&](TUnZipper&, archive::TSkipReason reason, const std::string&, int) {
+      EXPECT_EQ(reason, archive::srBadPassword);
+      events.push_back("skipped");
+    };
+    z.OnBadCRC = [&](TUnZipper&, uint32_t, uint32_t, int) { events.push_back("bad crc"); };
+    z.SetZipName(archive);
+    z.SetDestDir(dir.File("out"));
+    z.RecreateDirs = true;
+    z.DoAll = true;
+    z.OverwriteMode = archive::Always;
+    z.Password = wrong;
+    EXPECT_EQ(z.UnZip(), c.result);
+    ASSERT_EQ(z.Count(), 1);
+    EXPECT_TRUE(z.Member(0).IsEncrypted());
+    EXPECT_EQ(z.Member(0).Method, 0);
+    EXPECT_EQ(events, c.events);
+    std::optional<std::string> out = archive_test::ReadFile(dir.File("out") + "\\tree\\hello.txt");
+    if (c.supplyRight) {
+      EXPECT_EQ(z.Password, "secret");
+      EXPECT_EQ(out, archive_test::ReadFile(Made("src") + "\\tree\\hello.txt"));
+    } else {
+      EXPECT_EQ(z.Password, wrong);
+      EXPECT_FALSE(out.has_value());  // the file of the failed member is deleted
+    }
+  }
 }
 
 TEST_F(InfoZip, CodePageAndUtf8Names) {

@@ -5,6 +5,7 @@
 #   plain.zip       zip -r: stored (-0 members via -n), deflated, an empty file, folders
 #   encrypted.zip   zip -P secret: stored and deflated members, traditional encryption
 #   encrypted-descriptors.zip  zip -P secret -fd: the check byte comes from the time
+#   encrypted-stored.zip  zip -0 -P secret: one stored encrypted member (tree/hello.txt)
 #   descriptors.zip zip -fd: data descriptors after every member
 #   streamed.zip    input from a pipe: name "-", data descriptor
 #   comment.zip     zip -z: an archive comment
@@ -28,6 +29,7 @@ python3 -c 'import random, sys; random.seed(1); sys.stdout.buffer.write(random.R
 zip -q -r -n .bin ../plain.zip tree empty-folder
 zip -q -r -P secret ../encrypted.zip tree
 zip -q -r -P secret -fd ../encrypted-descriptors.zip tree
+zip -q -0 -P secret ../encrypted-stored.zip tree/hello.txt
 zip -q -r -fd ../descriptors.zip tree
 cat tree/sub/text.txt | zip -q ../streamed.zip -
 zip -q ../comment.zip tree/hello.txt
