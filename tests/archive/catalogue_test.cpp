@@ -251,10 +251,12 @@ TEST_F(Catalogue, CentralDirectoryContinuedOnTheNextVolume) {
       EXPECT_EQ(z.FullName(i), std::string(i == 1 ? "dir\\two.txt" : members[i].name));
       EXPECT_EQ(z.Member(i).RelOffset, zip.localOffsets[i]);
       // A record within one volume starts where it is in that volume.
-      if (zip.centralOffsets[i] + 46 <= c.split)
+      if (zip.centralOffsets[i] + 46 <= c.split) {
         EXPECT_EQ(z.Member(i).CentralOffset, zip.centralOffsets[i]);
-      if (zip.centralOffsets[i] >= c.split)
+      }
+      if (zip.centralOffsets[i] >= c.split) {
         EXPECT_EQ(z.Member(i).CentralOffset, zip.centralOffsets[i] - c.split);
+      }
     }
     z.CloseArchive();
 
