@@ -20,6 +20,7 @@
 #include "decode/bit_readers.h"
 #include "decode/decode_table.h"
 #include "decode/methods.h"
+#include "decode/sliding_window.h"
 
 namespace decode {
 namespace {
@@ -89,28 +90,16 @@ int DecodeImploded(TUnZipState& s) {
     }
   }
 
-  uint8_t* window = s.WorkArea;
-  int w = 0;
-  bool wrapped = false;
-  int64_t produced = 0;
-  auto put = [&](uint8_t b) {
-    window[w++] = b;
-    ++produced;
-    if (w == kWindowSize) {
-      WriteOutput(s, window, kWindowSize);
-      w = 0;
-      wrapped = true;
-    }
-  };
+  SlidingWindow window(s, s.WorkArea, kWindowSize);
 
   LsbReader r(s);
-  while (produced < s.OutputSize) {
+  while (window.Produced() < s.OutputSize) {
     uint32_t isLiteral, value;
     if (!r.Take(1, isLiteral)) break;
     if (isLiteral) {
       const bool ok = threeTrees ? DecodeSymbol(r, literals, value) : r.Take(8, value);
       if (!ok) break;
-      put(uint8_t(value));
+      window.Put(uint8_t(value));
       continue;
     }
     uint32_t low, high, length;
@@ -123,39 +112,15 @@ int DecodeImploded(TUnZipState& s) {
       length += more;
     }
     const int distance = int((high << lowBits) | low) + 1;
-    int n = int(std::min<int64_t>(int(length) + minMatch, s.OutputSize - produced));
-    while (n > 0) {
-      // Pieces that end at the window's end or the source's wrap; bytes before the first
-      // one written read as zero.
-      int piece;
-      if (!wrapped && distance > w) {
-        piece = std::min(n, distance - w);
-        std::memset(window + w, 0, size_t(piece));
-      } else {
-        const int from = (w - distance) & (kWindowSize - 1);
-        piece = std::min({n, kWindowSize - w, kWindowSize - from});
-        if (distance >= piece) {
-          std::memcpy(window + w, window + from, size_t(piece));
-        } else {
-          for (int i = 0; i < piece; ++i) window[w + i] = window[from + i];  // repeats the pattern
-        }
-      }
-      w += piece;
-      produced += piece;
-      n -= piece;
-      if (w == kWindowSize) {
-        WriteOutput(s, window, kWindowSize);
-        w = 0;
-        wrapped = true;
-      }
-    }
+    window.Copy(distance,
+                int(std::min<int64_t>(int(length) + minMatch, s.OutputSize - window.Produced())));
   }
-  if (produced < s.OutputSize) {
+  if (window.Produced() < s.OutputSize) {
     // An invalid code, or data that ran out: the window is dropped, the block flushed.
     FlushOutput(s);
     return kStatusBadData;
   }
-  WriteOutput(s, window, w);
+  window.WriteOutRest();
   FlushOutput(s);
   return s.CompressedLeft > 0 ? kStatusInputLeft : kStatusOk;
 }

@@ -22,6 +22,7 @@
 
 #include "decode/bit_readers.h"
 #include "decode/methods.h"
+#include "decode/sliding_window.h"
 
 namespace decode {
 namespace {
@@ -42,7 +43,6 @@ int BitsForSetLength(int length) {
 }  // namespace
 
 int DecodeReduced(TUnZipState& s, int factor) {
-  uint8_t* window = s.WorkArea;
   uint8_t* followers = s.WorkArea + kFollowerOffset;
   uint8_t setLength[256];
   uint8_t setBits[256];
@@ -57,27 +57,16 @@ int DecodeReduced(TUnZipState& s, int factor) {
   const int lengthMask = 0xFF >> factor;  // factor 1: 0x7F ... factor 4: 0x0F
   const int distanceShift = 8 - factor;
 
-  int64_t produced = 0;
-  int w = 0;
-  bool wrapped = false;
-  auto put = [&](uint8_t b) {
-    window[w++] = b;
-    ++produced;
-    if (w == kWindowSize) {
-      WriteOutput(s, window, kWindowSize);
-      w = 0;
-      wrapped = true;
-    }
-  };
+  SlidingWindow window(s, s.WorkArea, kWindowSize);
 
   int state = 0;
   int v = 0;
   int length = 0;
   uint8_t last = 0;
   int phantom = 0;
-  while (produced < s.OutputSize) {
+  while (window.Produced() < s.OutputSize) {
     if (s.EndOfData && s.BitCount == 0 && ++phantom > kPhantomSymbols) {
-      WriteOutput(s, window, w);
+      window.WriteOutRest();
       FlushOutput(s);
       return kStatusBadData;
     }
@@ -95,11 +84,11 @@ int DecodeReduced(TUnZipState& s, int factor) {
         if (c == kEscape)
           state = 1;
         else
-          put(c);
+          window.Put(c);
         break;
       case 1:
         if (c == 0) {
-          put(kEscape);
+          window.Put(kEscape);
           state = 0;
         } else {
           v = c;
@@ -113,16 +102,13 @@ int DecodeReduced(TUnZipState& s, int factor) {
         break;
       default: {
         const int distance = ((v >> distanceShift) << 8) + c + 1;
-        for (int n = length + 3; n > 0 && produced < s.OutputSize; --n) {
-          const bool written = wrapped || distance <= w;
-          put(written ? window[(w - distance) & (kWindowSize - 1)] : 0);
-        }
+        window.Copy(distance, int(std::min<int64_t>(length + 3, s.OutputSize - window.Produced())));
         state = 0;
         break;
       }
     }
   }
-  WriteOutput(s, window, w);
+  window.WriteOutRest();
   FlushOutput(s);
   return kStatusOk;
 }
