@@ -1,7 +1,6 @@
 // The POSIX backend's drives: the map of drive letters to host folders (Z: is "/", C: the
 // sandbox), the layout of a fresh sandbox, Windows paths to host paths and back, and the
 // system's folders and drive facts as Wine would answer them.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,22 +101,6 @@ State& Current() {
 bool IsForbiddenInName(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' ||
          c == '|' || c == '?' || c == '*';
-}
-
-// The entry of `folder` whose name equals `name` without regard to letter case.
-std::optional<std::string> FindWithoutCase(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (IsValidUtf8(candidate) && AnsiSameText(candidate, name)) {
-      found = candidate;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
 }
 
 }  // namespace

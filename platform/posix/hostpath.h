@@ -2,6 +2,7 @@
 // map and the "in use" marks, shared by the files, registry and shell parts.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -19,6 +20,13 @@ FsError ToHost(const std::string& windowsPath, std::string* hostPath);
 std::string SandboxRoot();
 
 bool IsMarkedInUse(const std::string& hostPath);
+
+// The entry of host folder `folder` whose name equals `name` without regard to letter case
+// (folder_listing.cpp keeps a listing per folder). The backend reports its own creations
+// and removals, so the listings follow them without reading the folders again.
+std::optional<std::string> FindWithoutCase(const std::string& folder, const std::string& name);
+void NoteAdded(const std::string& hostPath);
+void NoteRemoved(const std::string& hostPath);
 
 // Writes the registry file of a fresh sandbox (registry.cpp) unless it is there already.
 void CreateRegistryFileIfMissing(const std::string& hostFile);
