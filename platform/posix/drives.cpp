@@ -167,7 +167,10 @@ FsError FromErrno(int error, const std::string& hostPath) {
   }
 }
 
-FsError ToHost(const std::string& windowsPath, std::string* hostPath) {
+FsError ToHost(const std::string& windowsPath, std::string* hostPath, Seen* seen) {
+  Seen ignored;
+  if (seen == nullptr) seen = &ignored;
+  seen->what = Seen::Unknown;
   if (windowsPath.empty() || !IsValidUtf8(windowsPath)) return FsError::Invalid;
   std::string path = winpath::ToBackslashes(windowsPath);
   if (path.rfind("\\\\?\\", 0) == 0) path.erase(0, 4);
@@ -218,12 +221,14 @@ FsError ToHost(const std::string& windowsPath, std::string* hostPath) {
   struct stat st {};
   if (names.empty() || lstat(exact.c_str(), &st) == 0) {
     *hostPath = exact.empty() ? "/" : exact;
+    if (!names.empty()) *seen = {Seen::Present, st};
     return FsError::None;
   }
   const std::string folder = exact.substr(0, exact.size() - names.back().size() - 1);
-  if (folder.empty() || (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-    const auto found = FindWithoutCase(folder, names.back());
+  if (folder.empty() || (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    const auto found = FindWithoutCase(folder, names.back(), folder.empty() ? nullptr : &st);
     *hostPath = folder + "/" + (found ? *found : names.back());
+    if (!found) seen->what = Seen::Absent;  // the exact spelling was looked at above
     return FsError::None;
   }
 

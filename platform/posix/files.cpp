@@ -69,9 +69,19 @@ bool IsReadOnlyFile(const struct stat& st) {
 }
 
 // Resolves `path` and reports whether something is there (st filled).
+// Whether something is at `host` without following a link there (st: its lstat()), from
+// what the lookup saw when it can tell.
+bool LinkStat(const std::string& host, const posix::Seen& seen, struct stat* st) {
+  if (seen.what == posix::Seen::Unknown) return lstat(host.c_str(), st) == 0;
+  *st = seen.link;
+  return seen.what == posix::Seen::Present;
+}
+
 FsError Look(const std::string& path, std::string* host, struct stat* st, bool* exists) {
-  if (const FsError error = ToHost(path, host); error != FsError::None) return error;
-  *exists = stat(host->c_str(), st) == 0;
+  posix::Seen seen;
+  if (const FsError error = ToHost(path, host, &seen); error != FsError::None) return error;
+  // The lookup's own look serves unless it found a link, which is followed here.
+  *exists = LinkStat(*host, seen, st) && (!S_ISLNK(st->st_mode) || stat(host->c_str(), st) == 0);
   return FsError::None;
 }
 
@@ -213,10 +223,11 @@ FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds) {
 
 FsError DeleteFile(const std::string& path) {
   std::string host;
-  if (const FsError error = ToHost(path, &host); error != FsError::None) return error;
+  posix::Seen seen;
+  if (const FsError error = ToHost(path, &host, &seen); error != FsError::None) return error;
   // A link is deleted itself, whatever it points to.
   struct stat st {};
-  if (lstat(host.c_str(), &st) != 0) return FromErrno(errno, host);
+  if (!LinkStat(host, seen, &st)) return FromErrno(ENOENT, host);
   if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return FsError::AccessDenied;
   if (IsMarkedInUse(host)) return FsError::InUse;
   if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
@@ -227,8 +238,9 @@ FsError DeleteFile(const std::string& path) {
 
 bool IsLink(const std::string& path) {
   std::string host;
+  posix::Seen seen;
   struct stat st {};
-  return ToHost(path, &host) == FsError::None && lstat(host.c_str(), &st) == 0 &&
+  return ToHost(path, &host, &seen) == FsError::None && LinkStat(host, seen, &st) &&
          S_ISLNK(st.st_mode);
 }
 
@@ -419,7 +431,8 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     return nullptr;
   };
   std::string host;
-  if (const FsError e = ToHost(path, &host); e != FsError::None) return fail(e);
+  posix::Seen seen;
+  if (const FsError e = ToHost(path, &host, &seen); e != FsError::None) return fail(e);
   if (IsMarkedInUse(host)) return fail(FsError::InUse);
   struct stat st {};
   if (mode != Mode::Create) {
@@ -430,7 +443,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     return std::make_unique<PosixFile>(fd);
   }
   // Created files never follow a link: a link where the file goes is replaced by the file.
-  bool exists = lstat(host.c_str(), &st) == 0;
+  bool exists = LinkStat(host, seen, &st);
   if (exists && S_ISLNK(st.st_mode)) {
     if (unlink(host.c_str()) != 0) return fail(FromErrno(errno, host));
     AttributeStore().erase(host);

@@ -44,10 +44,14 @@ std::unordered_map<std::string, Listing>& Listings() {
   return *listings;
 }
 
+Stamp StampOf(const struct stat& st) {
+  return Stamp{st.st_dev, st.st_ino, st.st_mtim};
+}
+
 bool StampOf(const std::string& folder, Stamp* stamp) {
   struct stat st {};
   if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  *stamp = Stamp{st.st_dev, st.st_ino, st.st_mtim};
+  *stamp = StampOf(st);
   return true;
 }
 
@@ -90,9 +94,13 @@ void Update(const std::string& hostPath, bool added) {
 
 }  // namespace
 
-std::optional<std::string> FindWithoutCase(const std::string& folder, const std::string& name) {
+std::optional<std::string> FindWithoutCase(const std::string& folder, const std::string& name,
+                                           const struct stat* folderStat) {
   Stamp stamp;
-  if (!StampOf(folder, &stamp)) return std::nullopt;
+  if (folderStat != nullptr)
+    stamp = StampOf(*folderStat);
+  else if (!StampOf(folder, &stamp))
+    return std::nullopt;
   auto& listings = Listings();
   auto found = listings.find(folder);
   if (found == listings.end() || !(found->second.stamp == stamp)) {
