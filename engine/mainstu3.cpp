@@ -1,11 +1,14 @@
 // The progress window's design: its controls and their properties, and the close query.
 #include "engine/mainstu3.h"
 
+#include "engine/outcome.h"
+
 namespace engine {
 
 using namespace toolkit;
 
 TInstF3* InstF3 = nullptr;
+RunOutcome Outcome = RunOutcome::Left;
 
 TInstF3::TInstF3(TComponent* owner) : TForm(owner) {
   Name = "InstF3";
