@@ -99,10 +99,10 @@ TEST_F(Destination, PathsLongerThanWindowsAllowsAreRefusedBeforeAnythingIsCreate
     for (size_t i = 0; i < n; ++i) out += s;
     return out;
   };
-  // Three folders of 60 letters, then a name that fills the file path up to a given length.
-  const std::string folders = repeat(repeat(cyrillic, 60) + "/", 3);
+  // Two folders of 60 letters, then a name that fills the file path up to a given length.
+  const std::string folders = repeat(repeat(cyrillic, 60) + "/", 2);
   auto member = [&](size_t pathLength, const std::string& text) {
-    Member m{folders + repeat("n", pathLength - base - 183), text};
+    Member m{folders + repeat("n", pathLength - base - 122), text};
     m.flags = 0x800;  // UTF-8 name
     return m;
   };
