@@ -44,7 +44,9 @@ TEST_F(Destination, OnlyThePartsOfANameThatFormThePathAreChecked) {
   const std::vector<Member> members = {
       {"../up.txt", "1"}, {"a/../../b.txt", "2"}, {"../", ""},
       {"sub/", ""},       {"C:..\\c.txt", "3"},   {"../pkg/d.txt", "4"}};
-  const std::string unsafe = " " + std::to_string(archive::srUnsafeName);
+  auto unsafe = [](const std::string& name) {
+    return name + " " + std::to_string(archive::srUnsafeName);
+  };
   struct Row {
     bool recreateDirs;
     const char* rootDir;
@@ -59,14 +61,14 @@ TEST_F(Destination, OnlyThePartsOfANameThatFormThePathAreChecked) {
        "",
        6,
        1,
-       {"..\\up.txt" + unsafe, "a\\..\\..\\b.txt" + unsafe, "..\\" + unsafe, "C:..\\c.txt" + unsafe,
-        "..\\pkg\\d.txt" + unsafe},
+       {unsafe("..\\up.txt"), unsafe("a\\..\\..\\b.txt"), unsafe("..\\"), unsafe("C:..\\c.txt"),
+        unsafe("..\\pkg\\d.txt")},
        {}},
       {true,
        "..\\pkg",
        6,
        2,
-       {"..\\up.txt" + unsafe, "a\\..\\..\\b.txt" + unsafe, "..\\" + unsafe, "C:..\\c.txt" + unsafe},
+       {unsafe("..\\up.txt"), unsafe("a\\..\\..\\b.txt"), unsafe("..\\"), unsafe("C:..\\c.txt")},
        {"d.txt"}},
   };
   for (const Row& row : rows) {
@@ -111,7 +113,7 @@ TEST_F(Destination, PathsLongerThanWindowsAllowsAreRefusedBeforeAnythingIsCreate
   Use({member(259, "fits"), member(260, "too long"), longFolder});
   zipper_.RecreateDirs = true;
   EXPECT_EQ(zipper_.UnZip(), 1);
-  const std::string refused = " " + std::to_string(archive::srPathTooLong);
+  const std::string refused = std::string(" ") + std::to_string(archive::srPathTooLong);
   ASSERT_EQ(skipped_.size(), 2u);
   EXPECT_EQ(skipped_[0].substr(skipped_[0].size() - refused.size()), refused);
   EXPECT_EQ(skipped_[1].substr(skipped_[1].size() - refused.size()), refused);

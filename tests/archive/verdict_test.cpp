@@ -46,7 +46,8 @@ class Verdict : public ::testing::Test {
       events.push_back("bad password " + s.FullName(i));
     };
     z.OnSkippingFile = [&](TUnZipper&, archive::TSkipReason reason, const std::string& name,
-                           int) { events.push_back(archive::DescribeSkipReason(reason) + (" " + name)); };
+                           int) { events.push_back(std::string(archive::DescribeSkipReason(reason)) + " " + name);
+    };
     const int n = z.UnZip();
     if (result) *result = n;
     return events;

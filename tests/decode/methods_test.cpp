@@ -204,7 +204,9 @@ TEST(Shrink, PartialClearsFreeTheSameCodesAsAScanOfTheTable) {
         RunMember({1, 0, s.w.Finish(), int64_t(reference.out.size()), ""});
     ASSERT_EQ(r.status, 0);
     ASSERT_TRUE(Text(r.output) == reference.out) << r.output.size() << " of " << reference.out.size();
-    if (fill) EXPECT_GT(full, 50);  // the table was full, then cleared
+    if (fill) {
+      EXPECT_GT(full, 50);  // the table was full, then cleared
+    }
   }
   EXPECT_GT(clears, 500);
 }
