@@ -83,7 +83,12 @@ bool IsNewer(int64_t sourceTime, int64_t targetTime) {
 // ---------------------------------------------------------------------------------------
 
 std::string FailureEntry(std::string_view path) {
-  return "\"" + std::string(path) + "\", ";
+  std::string entry;
+  entry.reserve(path.size() + 4);
+  entry += '"';
+  entry += path;
+  entry += "\", ";
+  return entry;
 }
 
 std::string GroupName() {

@@ -201,9 +201,10 @@ TEST_F(Install, SettingsShapeTheCompletion) {
                                              "\\Menu\\Programs\\ZI did 1O\\ZI did 1O Readme.lnk",
                                              "\\Menu\\Programs\\ZI did 1O\\ZI did 1O Uninstall.lnk",
                                              "\\Program Files\\LM4\\UNINST\\ZIdid1OUninstall.lnk"};
-  // The recorder's folder, written as it sees it ("<folder>" until the case has its machine).
+  // Each case has a machine of its own: "<folder>" stands for the installation folder as
+  // the follow-up program sees its working folder, "<install>" and "<setup>" for the
+  // installation folder and the setup program's folder.
   const std::string folder = "<folder>";
-  const std::string setupDir = sourceDir;
   const Case cases[] = {
       {"defaults",
        true,
@@ -243,7 +244,7 @@ TEST_F(Install, SettingsShapeTheCompletion) {
        "  /x \"%InstallDir%\\a b\" %StartDir%\\go.cfg ",
        true,
        kSuccess + Descriptor.SetupNotice,
-       {folder, "/x", installDir + "\\a b", setupDir + "\\go.cfg"},
+       {folder, "/x", "<install>\\a b", "<setup>\\go.cfg"},
        allLinks},
       {"StartMenu=0: no group, no group sentence",
        true,
@@ -291,8 +292,15 @@ TEST_F(Install, SettingsShapeTheCompletion) {
     if (c.started.empty()) {
       EXPECT_FALSE(platform::FileExists(installDir + "\\started.txt"));
     } else {
-      std::vector<std::string> started = c.started;
-      started[0] = RecordedFolder(installDir);
+      std::vector<std::string> started;
+      for (std::string line : c.started) {
+        if (line == folder) line = RecordedFolder(installDir);
+        for (const auto& [token, value] :
+             {std::pair{"<install>", installDir}, {"<setup>", sourceDir}}) {
+          if (line.rfind(token, 0) == 0) line = value + line.substr(std::string(token).size());
+        }
+        started.push_back(line);
+      }
       EXPECT_EQ(RecordedStart(), started);
     }
     std::vector<std::string> links;
