@@ -110,7 +110,6 @@ class TInstF3 : public toolkit::TForm {
   void RemoveBackups();
 
   bool runStarted_ = false;
-  bool madeTemp_ = false;  // InstallDir\TEMP was made by this run
   int membersPlaced_ = 0;  // end-of-member events of the current volume
   std::string backupDir_;  // made on the first replacement
   std::vector<Backup> backups_;

@@ -108,7 +108,6 @@ void TInstF3::CreateRunFolders() {
   if (!platform::DirectoryExists(temp)) {
     if (platform::CreateDirectory(temp) != platform::FsError::None)
       throw platform::EInOutError("Cannot create folder \"" + temp + "\"");
-    madeTemp_ = true;
     StageDir = temp;
     return;
   }
@@ -167,9 +166,9 @@ void TInstF3::UnZipper1BadPassword(archive::TUnZipper& sender, int fileIndex, st
   throw EVolumeFailed(sender.FullName(fileIndex) + ": wrong password");
 }
 
+// The staging folder is the run's own (TEMP when the run made it, else the run's folder
+// inside TEMP), so removing it takes nothing that was there before.
 void TInstF3::RemoveStage() {
-  // Inside TEMP's own staging folder nothing but this run's members can be; TEMP goes
-  // with it only when this run made it (RemoveTree leaves a folder that is not empty).
   if (!StageDir.empty()) RemoveTree(StageDir);
 }
 

@@ -102,10 +102,7 @@ TEST_F(RollBack, AnyFailedVolumeOrMemberLeavesTheFolderAsItWas) {
     Descriptor.UninstallExtraCount = 2;
     c.damage(*this);
     const Tree before = Snapshot(installDir);
-    ExpectBox(MsgKind::Error,
-              "Ошибка при чтении данных. Вероятно, испорчен файл setup.dat" +
-                  engine::VolumeSuffix(c.volume) + ".\r\nПродолжение установки невозможно.",
-              ModalResult::OK);
+    ExpectRollBackBox(c.volume);
     Run();
     EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
     const Tree after = Snapshot(installDir);
@@ -127,10 +124,7 @@ TEST_F(RollBack, SilentlyFailedMemberIsFoundByTheCount) {
   UseVolumes("three");
   DamageMember(Volume(2), 2);
   Tree before = Snapshot(installDir);
-  ExpectBox(MsgKind::Error,
-            "Ошибка при чтении данных. Вероятно, испорчен файл setup.dat2.\r\n"
-            "Продолжение установки невозможно.",
-            ModalResult::OK);
+  ExpectRollBackBox(2);
   Run([](engine::TInstF3& w) {
     w.UnZipper1->OnBadPassword = nullptr;
     w.UnZipper1->OnSkippingFile = nullptr;
@@ -180,10 +174,7 @@ TEST_F(RollBack, WorkingFolderThatCannotBeMade) {
     Tree before = Snapshot(installDir);
     // UNINST, made before TEMP, stays as after every rollback.
     if (std::string(blocked) == "TEMP") before["UNINST"].folder = true;
-    ExpectBox(MsgKind::Error,
-              "Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-              "Продолжение установки невозможно.",
-              ModalResult::OK);
+    ExpectRollBackBox(1);
     Run();
     EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
     EXPECT_FALSE(window->Visible());
@@ -198,10 +189,7 @@ TEST_F(RollBack, UninstallListThatCannotBeWritten) {
   ASSERT_EQ(platform::ForceDirectories(installDir + "\\UNINST\\zidid1o1_0.log"),
             platform::FsError::None);  // a folder in the way
   const Tree before = Snapshot(installDir);
-  ExpectBox(MsgKind::Error,
-            "Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-            "Продолжение установки невозможно.",
-            ModalResult::OK);
+  ExpectRollBackBox(1);
   Run();
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
   EXPECT_EQ(Paths(Snapshot(installDir)), Paths(before));

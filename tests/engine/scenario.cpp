@@ -81,6 +81,14 @@ std::string MemberText(const std::string& text) {
   return text + "\n";
 }
 
+void ExpectRollBackBox(int volume) {
+  toolkit::headless::ExpectBox(toolkit::MsgKind::Error,
+                               "Ошибка при чтении данных. Вероятно, испорчен файл setup.dat" +
+                                   engine::VolumeSuffix(volume) +
+                                   ".\r\nПродолжение установки невозможно.",
+                               toolkit::ModalResult::OK);
+}
+
 void Scenario::SetUp() {
   toolkit::headless::Reset();
   engine::ResetDescriptor();

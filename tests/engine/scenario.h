@@ -43,6 +43,9 @@ std::string VolumesDir();
 // The bytes a member of the made volumes holds (its source text and a line break).
 std::string MemberText(const std::string& text);
 
+// Expects the rollback's error box naming volume `volume` (answered "OK").
+void ExpectRollBackBox(int volume);
+
 // ---- What differs between the two builds (posix/ and win32/) ----
 
 // A machine of its own: the folder that stands for its root ("C:" natively).

@@ -101,10 +101,7 @@ TEST_F(Faults, HalfWrittenUninstallListLeavesTheEarlierOne) {
     earlier += installDir + "\\old\\file" + std::to_string(earlier.size()) + ".txt\r\n";
   WriteFile(installDir + "\\UNINST\\zidid1o1_0.log", earlier);
   const Tree before = Snapshot(installDir);
-  toolkit::headless::ExpectBox(MsgKind::Error,
-                               "Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-                               "Продолжение установки невозможно.",
-                               ModalResult::OK);
+  ExpectRollBackBox(1);
   // Files up to 2000 bytes can be written: every member and shortcut, not the merged list.
   signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
