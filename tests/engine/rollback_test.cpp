@@ -136,7 +136,7 @@ TEST_F(RollBack, SilentlyFailedMemberIsFoundByTheCount) {
 
 // The placement checks a member's path again before moving anything.
 TEST_F(RollBack, MemberPathLeavingItsFolderIsNeverPlaced) {
-  engine::TInstF3& w = CreateWindow();
+  engine::TInstF3& w = CreateProgressWindow();
   w.PrepareRun();
   WriteFile(w.StageDir + "\\..\\..\\evil.txt", "would land beside the installation folder");
   const Tree before = Snapshot(root + "\\Program Files");

@@ -155,7 +155,7 @@ std::string Scenario::Volume(int number) const {
   return sourceDir + "\\setup.dat" + engine::VolumeSuffix(number);
 }
 
-engine::TInstF3& Scenario::CreateWindow() {
+engine::TInstF3& Scenario::CreateProgressWindow() {
   auto* main = toolkit::Application->CreateForm<toolkit::TForm>();
   main->Name = "InstF1";
   main->Show();
@@ -165,7 +165,7 @@ engine::TInstF3& Scenario::CreateWindow() {
 }
 
 void Scenario::Run(const std::function<void(engine::TInstF3&)>& beforeShow) {
-  CreateWindow();
+  CreateProgressWindow();
   if (beforeShow) beforeShow(*window);
   // The install action places the window and sets the status line before showing it.
   window->Label1->SetCaption(Descriptor.InstallCaption + ": чтение данных...");

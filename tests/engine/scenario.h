@@ -94,7 +94,7 @@ class Scenario : public ::testing::Test {
   // must have been shown by the end.
   void Run(const std::function<void(engine::TInstF3&)>& beforeShow = {});
   // Creates the progress window without showing it, for tests that drive its steps.
-  engine::TInstF3& CreateWindow();
+  engine::TInstF3& CreateProgressWindow();
   // The lines the follow-up recorder wrote, waiting a while for the started program.
   std::optional<std::vector<std::string>> RecordedStart();
 

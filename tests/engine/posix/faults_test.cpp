@@ -48,7 +48,7 @@ TEST_F(Faults, FailedMoveKeepsTheEarlierFile) {
         system ? systemDir + "\\" + std::string(c.path).substr(7) : installDir + "\\" + c.path;
     WriteFile(target, "earlier");
     ASSERT_EQ(platform::SetLastWriteTime(target, 1000000000), platform::FsError::None);
-    engine::TInstF3& w = CreateWindow();
+    engine::TInstF3& w = CreateProgressWindow();
     w.PrepareRun();
     const std::string staged = w.StageDir + "\\" + c.path;
     WriteFile(staged, "new");
