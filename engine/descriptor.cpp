@@ -12,6 +12,10 @@ void ResetDescriptor() {
   Descriptor = SetupDescriptor();
 }
 
+std::string VolumeSuffix(int32_t volume) {
+  return volume == 1 ? std::string() : std::to_string(volume);
+}
+
 std::string ReplacePlaceholder(std::string_view text, std::string_view placeholder,
                                std::string_view value) {
   if (placeholder.empty()) return std::string(text);

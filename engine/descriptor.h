@@ -147,6 +147,10 @@ extern SetupDescriptor Descriptor;
 // false, no skip list (tests run many setups in one process).
 void ResetDescriptor();
 
+// The text appended to ArchiveName for volume n (from 1): empty for the first volume, else n
+// in decimal, so the volumes of setup.exe are setup.dat, setup.dat2, setup.dat3, ...
+std::string VolumeSuffix(int32_t volume);
+
 // ---- Placeholder expansion ----
 
 // Replaces every occurrence of `placeholder` in `text`, found without regard to letter
