@@ -68,7 +68,7 @@ class TInstF1 : public toolkit::TForm {
   void SettingsWarning(const std::string& what);
 
   std::string programPath_;
-  const Product& product_;
+  const Product product_;  // what start-up assigns
 };
 
 // The instance, created by the program entry.
