@@ -173,6 +173,28 @@ TEST(Win32Forms, ModalFormReturnsItsModalResultAndDisablesTheMainForm) {
   }
 }
 
+// With a title, the forms belong to the application's own window, whose text the task bar
+// shows; the main form's caption stays the form's.
+TEST(Win32Forms, TheApplicationTitleIsTheTaskBarText) {
+  Application->Title = "Программа установки";
+  ModalSetup s;
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window app =
+        Need(wd::FindTopWindow("Программа установки", "TkApplication"), "the application's window");
+    const wd::Window main = Need(wd::FindTopWindow("Главная форма", "TkForm"), "the main form");
+    Check(wd::IsVisible(app), "the application's window is not shown");
+    Check(wd::OwnerOf(main) == app, "the main form has an owner of its own");
+    const wd::Placement p = wd::PlacementOf(app);
+    Check(p.right == p.left && p.bottom == p.top, "the application's window has a size");
+    wd::RequestClose(dialog);
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(driver.Finish(), "");
+  Application->Title.clear();
+}
+
 TEST(Win32Forms, KeyPreviewSeesF1BeforeTheFocusedControl) {
   ModalSetup s;
   s.dialog.KeyPreview = true;
