@@ -1,4 +1,6 @@
-# Cross build for 64-bit Windows with mingw-w64 (not shipped; kept for checking portability).
+# Cross build for 64-bit Windows with mingw-w64 (Debian's g++-mingw-w64-x86-64, POSIX threads).
+# Not shipped: the same sources and suites, run under 64-bit Wine where 32-bit Wine cannot
+# start, and a check that the code is 64-bit clean.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TOOLCHAIN_PREFIX x86_64-w64-mingw32)
@@ -11,5 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# CTest runs the Windows test programs under Wine, each in a throw-away prefix.
 get_filename_component(_setup_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${_setup_root}/scripts/wine-run.sh")

@@ -1,46 +1,87 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native suites (with AddressSanitizer and
-# UndefinedBehaviorSanitizer), then the Windows build's suites under Wine, then a short run
-# of each fuzz target over its seeds. Any failure makes it exit non-zero. Safe to run again.
+# UndefinedBehaviorSanitizer), then a Windows build's suites under Wine, then a short run of
+# each fuzz target over its seeds. Any failure makes it exit non-zero. Safe to run again.
 #
-#   scripts/test.sh                 everything
+# The Windows suites run on the 32-bit build (the product) where this machine runs i386
+# programs, and on the 64-bit build under 64-bit Wine where it cannot (scripts/wine-arch.sh
+# decides once, and the choice is printed at the top and in the summary). The 32-bit build
+# is made and checked to be PE32 i386 on every machine.
+#
+#   scripts/test.sh                           everything
 #   SETUP_TEST_FILTER=REGEX scripts/test.sh   only the CTest tests whose name matches
+#   SETUP_WINE_ARCH=win32|win64 scripts/test.sh   the Windows suites on that build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/deps.sh
 
+read -r wine_arch wine_arch_why < <(scripts/wine-arch.sh)
+echo "== Windows suites run on the $wine_arch build $wine_arch_why"
+
 jobs=$(nproc)
 filter=()
 [ -n "${SETUP_TEST_FILTER:-}" ] && filter=(-R "$SETUP_TEST_FILTER")
+
+summary=()
+status=0
+step() {  # step NAME COMMAND...: runs a step and notes its outcome for the summary
+  local name=$1
+  shift
+  if "$@"; then
+    summary+=("$(printf '%-42s passed' "$name")")
+  else
+    summary+=("$(printf '%-42s FAILED' "$name")")
+    status=1
+  fi
+}
 
 echo "== build: native-asan"
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan -j "$jobs"
 
-echo "== build: win32"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
+for preset in $(printf '%s\n' win32 "$wine_arch" | sort -u); do
+  echo "== build: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done
 
-# One booted Wine prefix, copied for every Windows test run (booting takes 10-15 s).
-template=$root/build/wine-template
-if [ ! -f "$template/system.reg" ]; then
-  echo "== preparing a Wine prefix"
-  scripts/wine-run.sh --make-template "$template" >/dev/null 2>&1
+# The product is a 32-bit Windows program, whatever build the suites ran on.
+win32_is_pe32() {
+  local exe bad=0
+  while IFS= read -r exe; do
+    [ "$(scripts/pe-arch.sh "$exe")" = win32 ] || { echo "not PE32 i386: $exe" >&2; bad=1; }
+  done < <(find build/win32 -name '*.exe' -not -path '*/CMakeFiles/*')
+  return $bad
+}
+echo "== the win32 build's programs are PE32 i386"
+step "win32 programs are PE32 i386" win32_is_pe32
+
+# One booted Wine prefix per architecture, copied for every Windows test run (booting takes
+# 10-30 s).
+template=$root/build/wine-template-$wine_arch
+if ! grep -qsx "#arch=$wine_arch" "$template/system.reg"; then
+  echo "== preparing a $wine_arch Wine prefix"
+  WINE_RUN_ARCH=$wine_arch scripts/wine-run.sh --make-template "$template" >/dev/null 2>&1
 fi
 export WINE_RUN_TEMPLATE=$template
 
-status=0
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz targets, briefly"
-  scripts/fuzz.sh --brief || status=1
+  step "fuzz targets" scripts/fuzz.sh --brief
 fi
 
-echo "== tests under Wine (win32)"
-ctest --test-dir build/win32 -L wine --output-on-failure -j "$jobs" "${filter[@]}" || status=1
+echo "== tests under Wine ($wine_arch)"
+step "tests under Wine ($wine_arch build)" \
+  ctest --test-dir "build/$wine_arch" -L wine --output-on-failure -j "$jobs" "${filter[@]}"
 
 echo "== native tests (native-asan)"
-ctest --test-dir build/native-asan -L native --output-on-failure -j "$jobs" "${filter[@]}" || status=1
+step "native tests (native-asan)" \
+  ctest --test-dir build/native-asan -L native --output-on-failure -j "$jobs" "${filter[@]}"
 
+echo
+echo "== summary"
+printf '  %s\n' "${summary[@]}"
+echo "  The Windows suites ran on the $wine_arch build $wine_arch_why."
 exit $status

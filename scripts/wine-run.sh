@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # wine-run.sh PROGRAM [ARGS...]
+# wine-run.sh --make-template DIR
 #
-# Runs a Windows program under Wine in a private, throw-away 32-bit prefix on a virtual X
-# display of its own, and passes the program's exit code through (124 when the time limit
-# was reached). On every way out it ends the Xvfb and the wineserver that it started, by
-# their process ids, and every Wine process of its prefix, so parallel runs never disturb
-# each other and nothing outlives the run holding its output open.
+# Runs a Windows program under Wine in a private, throw-away prefix on a virtual X display
+# of its own, and passes the program's exit code through (124 when the time limit was
+# reached). On every way out it ends the Xvfb and the wineserver that it started, by their
+# process ids, and every Wine process of its prefix, so parallel runs never disturb each
+# other and nothing outlives the run holding its output open.
+#
+# The prefix is of the program's own architecture: a 32-bit program (PE32, i386) runs in a
+# 32-bit prefix under 32-bit Wine, a 64-bit one (PE32+, x86_64) in a 64-bit prefix under
+# 64-bit Wine, each with its own loader and wineserver.
 #
 # Environment:
+#   WINE_RUN_ARCH      win32 or win64: the prefix's architecture when it cannot be read from
+#                      the program (a template, a Wine program such as wineboot.exe);
+#                      default: what scripts/wine-arch.sh chooses for this machine
 #   WINE_RUN_TIMEOUT   seconds before the program is stopped (default 300)
 #   WINE_RUN_TEMPLATE  a prefix made earlier by `wine-run.sh --make-template DIR`; copying it
-#                      saves the 10-15 s that booting a fresh prefix takes
+#                      saves the 10-15 s that booting a fresh prefix takes. A template of the
+#                      other architecture is passed over.
 #   WINE_RUN_KEEP      a folder where the prefix is left for inspection instead of deleted
 #   WINE_RUN_SHOT      a PNG path: a screenshot of the display is taken there when the
 #                      program ends or times out (for test artifacts)
@@ -102,22 +111,48 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# The architecture, and the loader and wineserver of that Wine. Debian keeps both Wines'
+# binaries in /usr/lib/wine; its `wine` command always takes the 32-bit loader when that is
+# installed, even where it cannot run.
+here=$(cd "$(dirname "$0")" && pwd)
+arch=${WINE_RUN_ARCH:-}
+if [ -z "$arch" ] && [ -z "$make_template" ] && [ -f "$1" ]; then
+  arch=$("$here/pe-arch.sh" "$1" 2>/dev/null) || arch=""
+fi
+if [ -z "$arch" ]; then
+  read -r arch _ < <("$here/wine-arch.sh") || exit 125
+fi
+case "$arch" in
+  win32) bits=32 loader_name=wine ;;
+  win64) bits=64 loader_name=wine64 ;;
+  *) echo "wine-run: WINE_RUN_ARCH must be win32 or win64, not '$arch'" >&2; exit 125 ;;
+esac
+loader=/usr/lib/wine/$loader_name
+[ -x "$loader" ] || loader=$(command -v "$loader_name") ||
+  { echo "wine-run: no $bits-bit Wine ($loader_name) is installed" >&2; exit 125; }
+server=/usr/lib/wine/wineserver$bits
+[ -x "$server" ] || server=wineserver
+[ $bits = 64 ] && export WINELOADER=$loader
+
 export WINEPREFIX=$work/prefix
-export WINEARCH=win32
+export WINEARCH=$arch
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 fresh=1
 if [ -n "${WINE_RUN_TEMPLATE:-}" ] && [ -f "$WINE_RUN_TEMPLATE/system.reg" ]; then
-  cp -a "$WINE_RUN_TEMPLATE" "$WINEPREFIX"
-  fresh=0
-else
-  mkdir -p "$WINEPREFIX"
+  if grep -qx "#arch=$arch" "$WINE_RUN_TEMPLATE/system.reg"; then
+    cp -a "$WINE_RUN_TEMPLATE" "$WINEPREFIX"
+    fresh=0
+  else
+    echo "wine-run: $WINE_RUN_TEMPLATE is not a $arch prefix; booting a fresh one" >&2
+  fi
 fi
+[ $fresh = 0 ] || mkdir -p "$WINEPREFIX"
 
 # Our own wineserver, so that its process id is known and it can be ended precisely. Wine
 # would start one of its own if the program started before this one listens, so wait for
 # its socket (named after the prefix's device and inode).
-wineserver -f -p >"$work/wineserver.log" 2>&1 &
+"$server" -f -p >"$work/wineserver.log" 2>&1 &
 server_pid=$!
 server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
 for _ in $(seq 200); do
@@ -128,13 +163,13 @@ for _ in $(seq 200); do
 done
 
 if [ $fresh = 1 ]; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
 if [ -n "${WINE_RUN_PREFIX_HOOK:-}" ]; then
   bash -c "$WINE_RUN_PREFIX_HOOK"
 fi
 
-timeout --kill-after=10 "$timeout_s" wine "$@"
+timeout --kill-after=10 "$timeout_s" "$loader" "$@"
 rc=$?
 if [ -n "${WINE_RUN_SHOT:-}" ]; then
   import -display "$DISPLAY" -window root "$WINE_RUN_SHOT" 2>/dev/null || true
