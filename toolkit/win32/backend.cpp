@@ -926,7 +926,9 @@ class Win32BackendImpl final : public detail::Backend {
     if (focus == lastFocus_) return;
     lastFocus_ = focus;
     auto* control = dynamic_cast<TWinControl*>(ControlOf(focus));
-    if (control == nullptr) return;
+    // A form holding the focus itself (as after a modal form closed) has no focused control;
+    // made its own, it would see each key twice (key preview, then as the control).
+    if (control == nullptr || dynamic_cast<TForm*>(control) != nullptr) return;
     TForm* form = control->ParentForm();
     if (form == nullptr || form->ActiveControl() == control) return;
     syncingFocus_ = true;
