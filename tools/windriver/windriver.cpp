@@ -20,11 +20,14 @@
 //   client|CAPTION|W,H      the window's client area has this size
 //   owner|CAPTION|OWNER     the window is owned by the window captioned OWNER
 //   shot|FILE.bmp           save a picture of the screen
+//   pause|MS                let the program draw for MS milliseconds (before a shot)
 // Each wait lasts up to the timeout (default 30 s). A step that fails stops the program and
 // ends windriver with exit code 125; otherwise the program's own exit code is returned.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolkit/screen.h"
@@ -164,6 +167,12 @@ std::string RunStep(const std::string& step, int timeoutMs) {
     wd::Window owner = 0;
     if (auto e = window(f[2], &owner); !e.empty()) return e;
     return wd::OwnerOf(w) == owner ? "" : "\"" + f[1] + "\" is not owned by \"" + f[2] + "\"";
+  }
+  if (verb == "pause") {
+    const auto f = Split(step, 2);
+    if (f.size() < 2) return "pause needs milliseconds";
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(f[1])));
+    return {};
   }
   if (verb == "shot") {
     const auto f = Split(step, 2);
