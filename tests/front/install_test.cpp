@@ -84,6 +84,7 @@ TEST_F(InstallTest, EachCheckRefusesWithItsMessageAndTheWindowWaits) {
       Application->Terminate();
     });
     Run();
+    for (const hl::BoxInfo& box : hl::ShownBoxes()) EXPECT_EQ(box.buttons, unsigned(mbOK));
     EXPECT_TRUE(handOvers.empty());
     EXPECT_FALSE(Descriptor.SkipList);
     EXPECT_NE(Descriptor.RequiredFilesNotice.find("\"%InstallDir%\""), std::string::npos);

@@ -44,6 +44,8 @@ TEST_F(MainWindowTest, EscCloseBoxAndExitAskTheSameQuestion) {
       c.leave(w);
     });
     Run();
+    ASSERT_EQ(hl::ShownBoxes().size(), 2u);
+    EXPECT_EQ(hl::ShownBoxes()[0].buttons, unsigned(mbYes | mbNo));
     // "Да": the window closes, the program ends and the skip list is freed.
     EXPECT_TRUE(Application->Terminated());
     EXPECT_FALSE(w.Visible());

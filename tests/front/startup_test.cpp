@@ -340,7 +340,8 @@ TEST_F(StartupTest, MissingVolumeEndsTheProgramBeforeAnyWindow) {
     Run();  // ends at once
     EXPECT_FALSE(shown);
     EXPECT_FALSE(w.Visible());
-    EXPECT_EQ(hl::ShownBoxes().size(), 1u);
+    ASSERT_EQ(hl::ShownBoxes().size(), 1u);
+    EXPECT_EQ(hl::ShownBoxes()[0].buttons, unsigned(mbOK));
   }
 }
 
