@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/winpath.h"
 
 namespace archive {
 namespace {
@@ -12,21 +13,21 @@ bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// A name Windows keeps for a device: the devices of the full-path rules (CON, NUL, COM1 ...)
+// and the further names it reserves, which those rules leave alone: CONIN$, CONOUT$,
+// CLOCK$, COM0 and LPT0, and COM or LPT with the superscript digits one to three.
 bool IsDeviceName(std::string_view component) {
+  if (!winpath::DosDeviceName(component).empty()) return true;
   // The part before the first dot, without trailing blanks, is what Windows compares.
   std::string base(component.substr(0, component.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   base = platform::AsciiUpper(base);
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
-      base == "CONOUT$" || base == "CLOCK$")
+  if (base == "CONIN$" || base == "CONOUT$" || base == "CLOCK$" || base == "COM0" || base == "LPT0")
     return true;
   if (base.size() < 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0))
     return false;
   const std::string_view digit = std::string_view(base).substr(3);
-  // COM0-COM9 and LPT0-LPT9, and the superscript digits one to three (UTF-8 C2 B9, B2, B3)
-  // that Windows also takes as port numbers.
-  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') ||
-         digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
+  return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";  // UTF-8 of ¹ ² ³
 }
 
 // "..", "...", ". ." and the like: Windows drops trailing dots and blanks, so any component

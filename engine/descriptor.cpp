@@ -12,6 +12,10 @@ void ResetDescriptor() {
   Descriptor = SetupDescriptor();
 }
 
+std::string VolumeSuffix(int32_t volume) {
+  return volume == 1 ? std::string() : std::to_string(volume);
+}
+
 std::string ReplacePlaceholder(std::string_view text, std::string_view placeholder,
                                std::string_view value) {
   if (placeholder.empty()) return std::string(text);
@@ -29,7 +33,11 @@ std::string ReplacePlaceholder(std::string_view text, std::string_view placehold
 }
 
 std::string ExpandInstallDir(std::string_view text) {
-  return ReplacePlaceholder(text, kInstallDirPlaceholder, Descriptor.InstallDir);
+  const std::string& dir = Descriptor.InstallDir;
+  if (dir.size() == 2 && winpath::IsDriveRoot(dir) &&
+      platform::AsciiUpper(text) == kInstallDirPlaceholder)
+    return dir + '\\';
+  return ReplacePlaceholder(text, kInstallDirPlaceholder, dir);
 }
 
 std::string ExpandStartDir(std::string_view text) {

@@ -147,6 +147,10 @@ extern SetupDescriptor Descriptor;
 // false, no skip list (tests run many setups in one process).
 void ResetDescriptor();
 
+// The text appended to ArchiveName for volume n (from 1): empty for the first volume, else n
+// in decimal, so the volumes of setup.exe are setup.dat, setup.dat2, setup.dat3, ...
+std::string VolumeSuffix(int32_t volume);
+
 // ---- Placeholder expansion ----
 
 // Replaces every occurrence of `placeholder` in `text`, found without regard to letter
@@ -154,7 +158,9 @@ void ResetDescriptor();
 // again and the letters outside the placeholder keep their case.
 std::string ReplacePlaceholder(std::string_view text, std::string_view placeholder,
                                std::string_view value);
-// Every "%INSTALLDIR%" by Descriptor.InstallDir.
+// Every "%INSTALLDIR%" by Descriptor.InstallDir. A text that is the placeholder alone gets
+// a drive root such as "D:" with its backslash ("D:\"): "D:" alone would name the current
+// folder of drive D, not its root (a working folder, a created folder).
 std::string ExpandInstallDir(std::string_view text);
 // Every "%STARTDIR%" by Descriptor.SourceDir; a drive root such as "D:" is inserted with
 // its backslash ("D:\").

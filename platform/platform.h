@@ -63,6 +63,11 @@ constexpr uint32_t kAttrSystem = 0x04;
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
 constexpr uint32_t kAttrNormal = 0x80;  // a file with none of the other attributes
+// A link (Windows: a junction or symbolic link; POSIX: a symbolic link). Listing shows it
+// with the attributes of what it points to plus this bit (a link to a folder also has
+// kAttrDirectory); RemoveDirectory on a link to a folder and DeleteFile on a link to a file
+// remove the link itself, never what it points to.
+constexpr uint32_t kAttrReparsePoint = 0x400;
 
 bool FileExists(const std::string& path);       // a file (not a folder) exists
 bool DirectoryExists(const std::string& path);  // a folder exists ("C:" counts)
@@ -100,8 +105,8 @@ FsError ForceDirectories(const std::string& path);
 FsError RemoveDirectory(const std::string& path);  // empty folders only
 
 struct DirEntry {
-  std::string name;  // without the folder
-  uint32_t attributes = 0;
+  std::string name;         // without the folder
+  uint32_t attributes = 0;  // kAttrReparsePoint for a link (a dangling one has only that bit)
   uint64_t size = 0;
   int64_t lastWriteTime = 0;
 };
@@ -144,6 +149,16 @@ std::string CurrentDirectory();                  // the current folder of the cu
 enum class SpecialFolder { Programs, Desktop };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder);
 
+// The absolute form of a path by the system's full-path rules (GetFullPathName), as text:
+// nothing needs to exist. "/" reads as "\"; a relative path is taken from the current
+// folder, "\x" from the current drive's root, "C:x" from the current folder when that lies
+// on C: and from C:\ otherwise; runs of backslashes collapse; "." and ".." are resolved
+// without leaving the root (a drive, or \\server\share); a single dot ending a folder
+// name and the dots and blanks ending the path are dropped; a trailing backslash stays. A
+// DOS device as the last name ("CON", "nul.txt", see winpath::DosDeviceName) gives its
+// device path "\\.\CON". nullopt for an empty path or text that is not valid UTF-8.
+std::optional<std::string> FullPathName(const std::string& path);
+
 std::vector<char> DriveLetters();  // the drive letters that exist, upper case, in order
 enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
 DriveType GetDriveType(const std::string& root);  // root "C:" or "C:\"
@@ -175,9 +190,12 @@ std::optional<std::string> RegReadClassesRoot(const std::string& key, const std:
 
 // GetPrivateProfileString's rules: section and key names without regard to letter case, a
 // value buffer of 2048 bytes (at most 2047 characters), surrounding blanks and one pair of
-// quotes removed, a missing file, section or key giving `defaultValue`.
+// quotes removed, a missing file, section or key giving `defaultValue`. *cut tells whether
+// the value was longer than the buffer and has been cut (the system says nothing of it).
+constexpr size_t kProfileValueLimit = 2047;
 std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& defaultValue);
+                              const std::string& key, const std::string& defaultValue,
+                              bool* cut = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Shell

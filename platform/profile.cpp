@@ -19,8 +19,6 @@
 namespace platform {
 namespace {
 
-constexpr size_t kValueBufferSize = 2048;
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -105,7 +103,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 }  // namespace
 
 std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& defaultValue) {
+                              const std::string& key, const std::string& defaultValue, bool* cut) {
   std::optional<std::string> value;
   if (const auto bytes = ReadWholeFile(file)) value = FindValue(FileText(*bytes), section, key);
   if (!value) {
@@ -113,7 +111,9 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
     value = std::string(fallback);
   }
-  return CutToCharacters(*value, kValueBufferSize - 1);
+  std::string result = CutToCharacters(*value, kProfileValueLimit);
+  if (cut != nullptr) *cut = result.size() < value->size();
+  return result;
 }
 
 }  // namespace platform

@@ -27,6 +27,10 @@ void SimulateInUse(const std::string& path, bool inUse);
 // nothing. A negative value lifts the limit.
 void LimitWrites(int64_t bytes);
 
+// Makes ProgramPath answer `windowsPath` (a test's stand-in for the setup program); ""
+// goes back to the running program's own path.
+void SetProgramPath(const std::string& windowsPath);
+
 // The host path of the sandbox's registry file (C:\windows\registry.reg); its format is
 // described in platform/posix/registry.cpp. "" without a drive C:.
 std::string RegistryFile();
