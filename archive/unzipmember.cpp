@@ -116,7 +116,8 @@ void TUnZipper::DiscardOutput(const std::string& target) {
 }
 
 std::optional<TSkipReason> TUnZipper::Unsupported(const TZipHeaderInfo& header) const {
-  if (header.Method == kAesMethod || (header.IsEncrypted() && (header.Flags & kStrongEncryptionFlag)))
+  if (header.Method == kAesMethod ||
+      (header.IsEncrypted() && (header.Flags & kStrongEncryptionFlag)))
     return srUnsupportedEncryption;
   if (!decode::IsSupportedMethod(header.Method)) return srUnsupportedMethod;
   // Negative as signed 32-bit values: 2 GiB or more, 0xFFFFFFFF (zip64) included.

@@ -365,12 +365,11 @@ void TUnZipper::CheckCentralDirectoryExtent() {
   const bool more = archiveStream_->Read(next, 6) == 6 && GetU32(next) == kCentralSignature;
   if (GetU32(next) == kDigitalSignature) end += 6 + GetU16(next + 4);
   if (more || end - e.CentralDirOffset != e.CentralDirSize)
-    BadCatalogue(*this, "The end record says " + std::to_string(e.TotalEntries) +
-                            " members in " + std::to_string(e.CentralDirSize) +
-                            " bytes, but the central directory " +
-                            (more ? "holds more records."
-                                  : "takes " + std::to_string(end - e.CentralDirOffset) +
-                                        " bytes."));
+    BadCatalogue(*this,
+                 "The end record says " + std::to_string(e.TotalEntries) + " members in " +
+                     std::to_string(e.CentralDirSize) + " bytes, but the central directory " +
+                     (more ? "holds more records."
+                           : "takes " + std::to_string(end - e.CentralDirOffset) + " bytes."));
 }
 
 void TUnZipper::SetSortOrder(TZipSortMode mode) {

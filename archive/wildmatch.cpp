@@ -111,10 +111,10 @@ constexpr int kUnchanged = -1;
 
 // One star of the pattern, as StarMatch sees it.
 struct Star {
-  int set = kNoSet;     // its star-set (what was read of it, when it has no ">")
-  bool broken = false;  // a star-set without ">": Match gives a mismatch there
-  size_t rest = 0;      // where Q starts: the star itself, or behind its star-set
-  size_t next = 0;      // Q's first character behind the run of "*" and "?"
+  int set = kNoSet;      // its star-set (what was read of it, when it has no ">")
+  bool broken = false;   // a star-set without ">": Match gives a mismatch there
+  size_t rest = 0;       // where Q starts: the star itself, or behind its star-set
+  size_t next = 0;       // Q's first character behind the run of "*" and "?"
   size_t questions = 0;  // "?" in that run that take a character
 };
 
@@ -166,7 +166,10 @@ class Matcher {
 };
 
 Matcher::Matcher(std::u32string pattern, std::u32string name)
-    : p_(std::move(pattern)), s_(std::move(name)), sets_(1), starAt_(p_.size(), -1),
+    : p_(std::move(pattern)),
+      s_(std::move(name)),
+      sets_(1),
+      starAt_(p_.size(), -1),
       oneOf_(p_.size()) {
   const size_t m = p_.size();
   for (size_t pi = 0; pi < m; ++pi) {
@@ -217,7 +220,8 @@ Result Matcher::Walk(size_t pi, size_t r) const {
       } else if (star.rest < m && star.next >= m) {
         found = {Answer::Match, star.set};
       } else {
-        found = untried_[size_t(starAt_[pi])][(r + star.questions) % untried_[size_t(starAt_[pi])].size()];
+        found = untried_[size_t(starAt_[pi])]
+                        [(r + star.questions) % untried_[size_t(starAt_[pi])].size()];
       }
       if (found.answer != Answer::Undecided) return found;
       // The star took one character; the walk goes on behind it with the star-set kept.
@@ -293,8 +297,7 @@ bool Matcher::Matches() {
 }  // namespace
 
 bool IsMatch(std::string_view pattern, std::string_view name) {
-  return Matcher(Decode(platform::AnsiLower(pattern)), Decode(platform::AnsiLower(name)))
-      .Matches();
+  return Matcher(Decode(platform::AnsiLower(pattern)), Decode(platform::AnsiLower(name))).Matches();
 }
 
 }  // namespace archive

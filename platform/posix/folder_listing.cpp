@@ -25,8 +25,7 @@ struct Stamp {
 
   bool operator==(const Stamp& other) const {
     return device == other.device && inode == other.inode &&
-           modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
   }
 };
 

@@ -192,7 +192,7 @@ FsError ForceDirectories(const std::string& path) {
   std::vector<std::string> missing;
   std::string at = folder;
   while (!DirectoryExists(at)) {
-    if (FileExists(at)) return FsError::AlreadyExists;  // a file in the way
+    if (FileExists(at)) return FsError::AlreadyExists;           // a file in the way
     if (winpath::IsDriveRoot(at)) return FsError::PathNotFound;  // a drive that is not there
     missing.push_back(at);
     at = winpath::FolderOf(at);
@@ -274,8 +274,9 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
       // deleting it removes the link itself, not what it points to.
       const DWORD attributes = GetFileAttributesW(wide.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str())
-                                                                     : DeleteFileW(wide.c_str());
+        const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                                 ? RemoveDirectoryW(wide.c_str())
+                                 : DeleteFileW(wide.c_str());
         if (!removed) return fail(LastError());
       }
       if (IsReadOnlyFile(wide)) return fail(FsError::AccessDenied);

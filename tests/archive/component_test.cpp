@@ -424,7 +424,7 @@ TEST_F(Component, UnknownMethod) {
   };
   EXPECT_EQ(zipper_.UnZip(), 0);
   EXPECT_EQ(reasons, (std::vector<archive::TSkipReason>{archive::srUnsupportedMethod,
-                                                         archive::srUnsupportedMethod}));
+                                                        archive::srUnsupportedMethod}));
   EXPECT_EQ(archive_test::ListTree(Out()), (std::vector<std::string>{}));
 }
 

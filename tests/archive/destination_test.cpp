@@ -41,9 +41,9 @@ class Destination : public ::testing::Test {
 // to DestDir\FileName. Folder entries then stand for nothing and are neither counted nor
 // reported. With RecreateDirs the folder part counts, less a RootDir prefix that it drops.
 TEST_F(Destination, OnlyThePartsOfANameThatFormThePathAreChecked) {
-  const std::vector<Member> members = {
-      {"../up.txt", "1"}, {"a/../../b.txt", "2"}, {"../", ""},
-      {"sub/", ""},       {"C:..\\c.txt", "3"},   {"../pkg/d.txt", "4"}};
+  const std::vector<Member> members = {{"../up.txt", "1"},   {"a/../../b.txt", "2"},
+                                       {"../", ""},          {"sub/", ""},
+                                       {"C:..\\c.txt", "3"}, {"../pkg/d.txt", "4"}};
   auto unsafe = [](const std::string& name) {
     return name + " " + std::to_string(archive::srUnsafeName);
   };

@@ -34,7 +34,8 @@ TEST(FullDisk, ShortWriteFailsTheMemberAndDeletesItsOutput) {
     SCOPED_TRACE(row.name);
     toolkit::headless::Reset();
     archive_test::TempDir dir;
-    archive_test::WriteFile(dir.File("test.zip"), archive_test::BuildZip({{"big.bin", data}}).bytes);
+    archive_test::WriteFile(dir.File("test.zip"),
+                            archive_test::BuildZip({{"big.bin", data}}).bytes);
     TUnZipper z;
     z.SetZipName(dir.File("test.zip"));
     z.SetDestDir(dir.File("out"));

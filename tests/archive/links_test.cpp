@@ -88,8 +88,8 @@ TEST_F(Links, LinkWhereAFileGoesIsAnExistingFileThatIsReplacedNotFollowed) {
       EXPECT_EQ(*archive_test::ReadFile(Out() + "\\evil.txt"), "from the archive");
       EXPECT_TRUE(skipped_.empty());
     } else {
-      EXPECT_EQ(skipped_, std::vector<std::string>{"evil.txt " +
-                                                   std::to_string(archive::srNoOverwrite)});
+      EXPECT_EQ(skipped_,
+                std::vector<std::string>{"evil.txt " + std::to_string(archive::srNoOverwrite)});
     }
   }
 }
@@ -98,8 +98,8 @@ TEST_F(Links, LinkAmongTheFoldersOfAMemberRefusesIt) {
   fs::create_directory_symlink(Host(Outside()), Host(Out() + "\\sub"));
   zipper_.OverwriteMode = archive::Always;
   EXPECT_EQ(zipper_.UnZip(), 1);
-  EXPECT_EQ(skipped_, std::vector<std::string>{"sub\\x.txt " +
-                                               std::to_string(archive::srLinkInPath)});
+  EXPECT_EQ(skipped_,
+            std::vector<std::string>{"sub\\x.txt " + std::to_string(archive::srLinkInPath)});
   EXPECT_EQ(archive_test::ListTree(Outside()), std::vector<std::string>{});
   EXPECT_EQ(*archive_test::ReadFile(Out() + "\\evil.txt"), "from the archive");
 }

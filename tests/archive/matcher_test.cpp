@@ -229,7 +229,8 @@ TEST(IsMatch, SameAnswersAsTheRulesFollowedLiterally) {
     // Mostly short texts; one round in eleven with names of up to 16 characters.
     const bool longer = round % 11 == 0;
     std::string pattern, name;
-    for (int n = int(random() % 9); n > 0; --n) pattern += patternChars[random() % patternChars.size()];
+    for (int n = int(random() % 9); n > 0; --n)
+      pattern += patternChars[random() % patternChars.size()];
     for (int n = int(random() % (longer ? 17 : 9)); n > 0; --n)
       name += nameChars[random() % nameChars.size()];
     Matcher reference;

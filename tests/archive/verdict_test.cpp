@@ -45,8 +45,8 @@ class Verdict : public ::testing::Test {
     z.OnBadPassword = [&](TUnZipper& s, int i, std::string&) {
       events.push_back("bad password " + s.FullName(i));
     };
-    z.OnSkippingFile = [&](TUnZipper&, archive::TSkipReason reason, const std::string& name,
-                           int) { events.push_back(std::string(archive::DescribeSkipReason(reason)) + " " + name);
+    z.OnSkippingFile = [&](TUnZipper&, archive::TSkipReason reason, const std::string& name, int) {
+      events.push_back(std::string(archive::DescribeSkipReason(reason)) + " " + name);
     };
     const int n = z.UnZip();
     if (result) *result = n;
@@ -73,10 +73,10 @@ TEST_F(Verdict, OnlyWholeMembersPassAndFailedOnesLeaveNoFile) {
   int result = 0;
   const std::vector<std::string> events =
       Run({good, wrongCrc, shorter, longer, garbled}, "pw", &result);
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "end good.txt", "bad CRC crc.txt", "damaged data short.txt",
-                        "damaged data long.txt", "bad password garbled.txt",
-                        "bad password garbled.txt"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"end good.txt", "bad CRC crc.txt", "damaged data short.txt",
+                                      "damaged data long.txt", "bad password garbled.txt",
+                                      "bad password garbled.txt"}));
   EXPECT_EQ(result, 1);
   EXPECT_EQ(archive_test::ListTree(Out()), std::vector<std::string>{"good.txt"});
 }
@@ -98,9 +98,9 @@ TEST_F(Verdict, CheckByteOfDataDescriptorMembersComesFromTheStoredTime) {
 // ANSI code page, Windows-1251, as on a Russian Windows.
 TEST_F(Verdict, PasswordIsTakenInTheAnsiCodePage) {
   const std::string cyrillic = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";  // пароль
-  const std::string ansi = "\xEF\xE0\xF0\xEE\xEB\xFC";                               // in 1251
-  for (const auto& [password, bytes] : {std::pair<std::string, std::string>{cyrillic, ansi},
-                                        {"20241231", "20241231"}}) {
+  const std::string ansi = "\xEF\xE0\xF0\xEE\xEB\xFC";                              // in 1251
+  for (const auto& [password, bytes] :
+       {std::pair<std::string, std::string>{cyrillic, ansi}, {"20241231", "20241231"}}) {
     SCOPED_TRACE(password);
     Member m{"locked.txt", ""};
     m.flags = 1 | 8;  // the check byte comes from the time

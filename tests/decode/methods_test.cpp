@@ -200,10 +200,10 @@ TEST(Shrink, PartialClearsFreeTheSameCodesAsAScanOfTheTable) {
         reference.Code(code);
       }
     }
-    const MemberResult r =
-        RunMember({1, 0, s.w.Finish(), int64_t(reference.out.size()), ""});
+    const MemberResult r = RunMember({1, 0, s.w.Finish(), int64_t(reference.out.size()), ""});
     ASSERT_EQ(r.status, 0);
-    ASSERT_TRUE(Text(r.output) == reference.out) << r.output.size() << " of " << reference.out.size();
+    ASSERT_TRUE(Text(r.output) == reference.out)
+        << r.output.size() << " of " << reference.out.size();
     if (fill) {
       EXPECT_GT(full, 50);  // the table was full, then cleared
     }

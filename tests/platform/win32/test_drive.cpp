@@ -12,8 +12,8 @@ void PrepareTestDrive() {}
 bool MakeLink(const std::string& link, const std::string& target, bool folder) {
   const std::u16string wideLink = platform::Utf8ToUtf16(link);
   const std::u16string wideTarget = platform::Utf8ToUtf16(target);
-  const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
-                      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  const DWORD flags =
+      (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
   const auto* linkName = reinterpret_cast<const wchar_t*>(wideLink.c_str());
   if (!CreateSymbolicLinkW(linkName, reinterpret_cast<const wchar_t*>(wideTarget.c_str()), flags))
     return false;
