@@ -19,6 +19,7 @@ scripts/deps.sh
 
 read -r wine_arch wine_arch_why < <(scripts/wine-arch.sh)
 echo "== Windows suites run on the $wine_arch build $wine_arch_why"
+echo "   as a Russian Windows (code pages 1251/866); platform_tests and toolkit_tests also as a Western one (1252/437)"
 
 jobs=$(nproc)
 filter=()
@@ -83,5 +84,6 @@ step "native tests (native-asan)" \
 echo
 echo "== summary"
 printf '  %s\n' "${summary[@]}"
-echo "  The Windows suites ran on the $wine_arch build $wine_arch_why."
+echo "  The Windows suites ran on the $wine_arch build $wine_arch_why,"
+echo "  as a Russian Windows (code pages 1251/866); platform_tests and toolkit_tests also as a Western one (1252/437)."
 exit $status
