@@ -1,0 +1,63 @@
+// The progress window's design: its controls and their properties, and the close query.
+#include "engine/mainstu3.h"
+
+#include "engine/outcome.h"
+
+namespace engine {
+
+using namespace toolkit;
+
+TInstF3* InstF3 = nullptr;
+RunOutcome Outcome = RunOutcome::Left;
+
+TInstF3::TInstF3(TComponent* owner) : TForm(owner) {
+  Name = "InstF3";
+  SetBorderStyle(TFormBorderStyle::None);
+  SetBorderIcons(0);
+  SetClientSize(632, 65);
+  OnActivate = [this](TObject* sender) { FormShow(sender); };
+  OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+
+  Panel1 = new TPanel(this);
+  Panel1->Name = "Panel1";
+  Panel1->SetParent(this);
+  Panel1->SetAlign(TAlign::Client);
+  Panel1->SetBevelWidth(2);
+
+  Label1 = new TLabel(this);
+  Label1->Name = "Label1";
+  Label1->SetParent(Panel1);
+  Label1->SetLeft(16);
+  Label1->SetTop(13);
+  Label1->SetCaption("Копирование файлов");
+
+  ProgressBar1 = new TProgressBar(this);
+  ProgressBar1->Name = "ProgressBar1";
+  ProgressBar1->SetParent(Panel1);
+  ProgressBar1->SetBounds(2, 37, 628, 16);
+  ProgressBar1->SetMin(0);
+  ProgressBar1->SetMax(100);
+
+  UnZipper1 = new archive::TUnZipper(this);
+  UnZipper1->Name = "UnZipper1";
+  UnZipper1->RecreateDirs = true;
+  UnZipper1->OverwriteMode = archive::Always;
+  UnZipper1->DoAll = true;
+  UnZipper1->OnTotalPercentDone = [this](archive::TUnZipper& s, int percent) {
+    UnZipper1TotalPercentDone(s, percent);
+  };
+  UnZipper1->OnEndUnZip = [this](archive::TUnZipper& s, int index, const std::string& name) {
+    UnZipper1EndUnZip(s, index, name);
+  };
+}
+
+void TInstF3::FormCloseQuery(TObject*, bool& canClose) {
+  canClose = false;
+}
+
+// The run itself comes with the installation engine; until then the window only shows.
+void TInstF3::FormShow(TObject*) {}
+void TInstF3::UnZipper1TotalPercentDone(archive::TUnZipper&, int) {}
+void TInstF3::UnZipper1EndUnZip(archive::TUnZipper&, int, const std::string&) {}
+
+}  // namespace engine
