@@ -18,8 +18,9 @@ cd "$root"
 scripts/deps.sh
 
 read -r wine_arch wine_arch_why < <(scripts/wine-arch.sh)
-echo "== Windows suites run on the $wine_arch build $wine_arch_why"
-echo "   as a Russian Windows (code pages 1251/866); platform_tests and toolkit_tests also as a Western one (1252/437)"
+windows="as a Russian Windows (code pages 1251/866); platform_tests and toolkit_tests also as a Western one (1252/437)"
+echo "== Windows suites run on the $wine_arch build $wine_arch_why,"
+echo "   $windows"
 
 jobs=$(nproc)
 filter=()
@@ -85,5 +86,5 @@ echo
 echo "== summary"
 printf '  %s\n' "${summary[@]}"
 echo "  The Windows suites ran on the $wine_arch build $wine_arch_why,"
-echo "  as a Russian Windows (code pages 1251/866); platform_tests and toolkit_tests also as a Western one (1252/437)."
+echo "  $windows."
 exit $status
