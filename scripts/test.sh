@@ -63,9 +63,14 @@ step "win32 programs are PE32 i386" win32_is_pe32
 # One booted Wine prefix per architecture, copied for every Windows test run (booting takes
 # 10-30 s).
 template=$root/build/wine-template-$wine_arch
+make_template() {
+  local log=$template.log
+  WINE_RUN_ARCH=$wine_arch scripts/wine-run.sh --make-template "$template" >"$log" 2>&1 ||
+    { tail -n 5 "$log" >&2; return 1; }
+}
 if ! grep -qsx "#arch=$wine_arch" "$template/system.reg"; then
   echo "== preparing a $wine_arch Wine prefix"
-  WINE_RUN_ARCH=$wine_arch scripts/wine-run.sh --make-template "$template" >/dev/null 2>&1
+  step "a $wine_arch Wine prefix booted" make_template
 fi
 export WINE_RUN_TEMPLATE=$template
 
