@@ -29,13 +29,21 @@ std::string ReplacePlaceholder(std::string_view text, std::string_view placehold
 }
 
 std::string ExpandInstallDir(std::string_view text) {
-  return ReplacePlaceholder(text, kInstallDirPlaceholder, Descriptor.InstallDir);
+  const std::string& dir = Descriptor.InstallDir;
+  if (dir.size() == 2 && winpath::IsDriveRoot(dir) &&
+      platform::AsciiUpper(text) == kInstallDirPlaceholder)
+    return dir + '\\';
+  return ReplacePlaceholder(text, kInstallDirPlaceholder, dir);
 }
 
 std::string ExpandStartDir(std::string_view text) {
   std::string dir = Descriptor.SourceDir;
   if (dir.size() == 2 && winpath::IsDriveRoot(dir)) dir += '\\';
   return ReplacePlaceholder(text, kStartDirPlaceholder, dir);
+}
+
+std::string VolumeSuffix(int volume) {
+  return volume == 1 ? std::string() : std::to_string(volume);
 }
 
 }  // namespace engine

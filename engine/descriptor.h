@@ -154,10 +154,18 @@ void ResetDescriptor();
 // again and the letters outside the placeholder keep their case.
 std::string ReplacePlaceholder(std::string_view text, std::string_view placeholder,
                                std::string_view value);
-// Every "%INSTALLDIR%" by Descriptor.InstallDir.
+// Every "%INSTALLDIR%" by Descriptor.InstallDir. A text that is the placeholder alone gets
+// a drive root such as "D:" with its backslash ("D:\"): "D:" alone would name the current
+// folder of drive D, not its root (a working folder, a created folder).
 std::string ExpandInstallDir(std::string_view text);
 // Every "%STARTDIR%" by Descriptor.SourceDir; a drive root such as "D:" is inserted with
 // its backslash ("D:\").
 std::string ExpandStartDir(std::string_view text);
+
+// ---- Volumes ----
+
+// The text appended to ArchiveName for volume `volume` (from 1): empty for volume 1, the
+// number in decimal for the others (setup.dat, setup.dat2, setup.dat3, ...).
+std::string VolumeSuffix(int volume);
 
 }  // namespace engine

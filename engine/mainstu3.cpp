@@ -1,14 +1,11 @@
 // The progress window's design: its controls and their properties, and the close query.
 #include "engine/mainstu3.h"
 
-#include "engine/outcome.h"
-
 namespace engine {
 
 using namespace toolkit;
 
 TInstF3* InstF3 = nullptr;
-RunOutcome Outcome = RunOutcome::Left;
 
 TInstF3::TInstF3(TComponent* owner) : TForm(owner) {
   Name = "InstF3";
@@ -49,15 +46,20 @@ TInstF3::TInstF3(TComponent* owner) : TForm(owner) {
   UnZipper1->OnEndUnZip = [this](archive::TUnZipper& s, int index, const std::string& name) {
     UnZipper1EndUnZip(s, index, name);
   };
+  UnZipper1->OnSkippingFile = [this](archive::TUnZipper& s, archive::TSkipReason reason,
+                                     const std::string& name,
+                                     int index) { UnZipper1SkippingFile(s, reason, name, index); };
+  UnZipper1->OnBadCRC = [this](archive::TUnZipper& s, uint32_t calc, uint32_t stored, int index) {
+    UnZipper1BadCRC(s, calc, stored, index);
+  };
+  UnZipper1->OnBadPassword = [this](archive::TUnZipper& s, int index, std::string& password) {
+    UnZipper1BadPassword(s, index, password);
+  };
 }
 
+// Neither the user nor the system closes this window; it goes when the application ends.
 void TInstF3::FormCloseQuery(TObject*, bool& canClose) {
   canClose = false;
 }
-
-// The run itself comes with the installation engine; until then the window only shows.
-void TInstF3::FormShow(TObject*) {}
-void TInstF3::UnZipper1TotalPercentDone(archive::TUnZipper&, int) {}
-void TInstF3::UnZipper1EndUnZip(archive::TUnZipper&, int, const std::string&) {}
 
 }  // namespace engine

@@ -63,6 +63,11 @@ constexpr uint32_t kAttrSystem = 0x04;
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
 constexpr uint32_t kAttrNormal = 0x80;  // a file with none of the other attributes
+// A link (Windows: a junction or symbolic link; POSIX: a symbolic link). Listing shows it
+// with the attributes of what it points to plus this bit (a link to a folder also has
+// kAttrDirectory); RemoveDirectory on a link to a folder and DeleteFile on a link to a file
+// remove the link itself, never what it points to.
+constexpr uint32_t kAttrReparsePoint = 0x400;
 
 bool FileExists(const std::string& path);       // a file (not a folder) exists
 bool DirectoryExists(const std::string& path);  // a folder exists ("C:" counts)
@@ -96,8 +101,8 @@ FsError ForceDirectories(const std::string& path);
 FsError RemoveDirectory(const std::string& path);  // empty folders only
 
 struct DirEntry {
-  std::string name;  // without the folder
-  uint32_t attributes = 0;
+  std::string name;         // without the folder
+  uint32_t attributes = 0;  // kAttrReparsePoint for a link (a dangling one has only that bit)
   uint64_t size = 0;
   int64_t lastWriteTime = 0;
 };

@@ -362,11 +362,15 @@ void TApplication::HandleException(const std::exception& e) {
   CurrentBackend().MessageBox(e.what(), Title, PlainButtons::OK);
 }
 
+bool TApplication::CanHandle(const std::exception& e) const {
+  return !CurrentBackend().IsFatal(e);
+}
+
 void TApplication::Guarded(const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& e) {
-    if (CurrentBackend().IsFatal(e)) throw;
+    if (!CanHandle(e)) throw;
     HandleException(e);
   }
 }

@@ -144,6 +144,9 @@ class TApplication : public TComponent {
   // The default error handler: OnException if assigned, else a box with the message text.
   std::function<void(TObject* sender, const std::exception& e)> OnException;
   void HandleException(const std::exception& e);
+  // False for the exceptions that no handler may swallow (the headless driver's test
+  // failures): Guarded lets them through, and so must code that catches every error.
+  bool CanHandle(const std::exception& e) const;
   // Calls `action`, sending any exception it raises to HandleException; what event
   // dispatch in the backends uses.
   void Guarded(const std::function<void()>& action);

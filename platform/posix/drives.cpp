@@ -31,6 +31,7 @@ struct Drive {
 struct State {
   std::map<char, Drive> drives;
   std::set<std::string> inUse;
+  std::string programPath;  // set by tests; empty: the running program's own path
 };
 
 std::string UserName() {
@@ -135,6 +136,10 @@ void SimulateInUse(const std::string& path, bool inUse) {
   } else {
     Current().inUse.erase(host);
   }
+}
+
+void SetProgramPath(const std::string& windowsPath) {
+  Current().programPath = windowsPath;
 }
 
 bool IsMarkedInUse(const std::string& hostPath) {
@@ -303,6 +308,7 @@ std::string WindowsToHostPath(const std::string& windowsPath) {
 }
 
 std::string ProgramPath() {
+  if (!posix::Current().programPath.empty()) return posix::Current().programPath;
   std::vector<char> buffer(4096);
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (length <= 0) return {};

@@ -195,11 +195,25 @@ FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds) {
   return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0 ? FsError::None : FromErrno(errno, host);
 }
 
+// Whether `host` is a symbolic link, and whether it leads to a folder.
+bool IsLink(const std::string& host, bool* toFolder) {
+  struct stat st {};
+  if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  *toFolder = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return true;
+}
+
 FsError DeleteFile(const std::string& path) {
   std::string host;
   struct stat st {};
   bool exists = false;
   if (const FsError error = Look(path, &host, &st, &exists); error != FsError::None) return error;
+  // A link is deleted as an entry (a link to a folder only through RemoveDirectory).
+  if (bool toFolder = false; IsLink(host, &toFolder)) {
+    if (toFolder) return FsError::AccessDenied;
+    if (IsMarkedInUse(host)) return FsError::InUse;
+    return unlink(host.c_str()) == 0 ? FsError::None : FromErrno(errno, host);
+  }
   if (!exists) return FromErrno(ENOENT, host);
   if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return FsError::AccessDenied;
   if (IsMarkedInUse(host)) return FsError::InUse;
@@ -308,6 +322,9 @@ FsError RemoveDirectory(const std::string& path) {
   if (!exists) return FromErrno(ENOENT, host);
   if (!S_ISDIR(st.st_mode)) return FsError::Invalid;  // Windows: "the directory name is invalid"
   if (IsMarkedInUse(host)) return FsError::InUse;
+  // A link to a folder goes as a junction does: the link, not the folder it leads to.
+  if (bool toFolder = false; IsLink(host, &toFolder))
+    return unlink(host.c_str()) == 0 ? FsError::None : FromErrno(errno, host);
   if (host == "/" || host == posix::SandboxRoot()) return FsError::AccessDenied;
   if (rmdir(host.c_str()) != 0) return errno == EEXIST ? FsError::NotEmpty : FromErrno(errno, host);
   AttributeStore().erase(host);
@@ -333,10 +350,17 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path, FsEr
     const std::string name = item->d_name;
     if (name == "." || name == ".." || !IsValidUtf8(name)) continue;
     struct stat entryStat {};
-    if (stat((prefix + name).c_str(), &entryStat) != 0) continue;  // a dangling link
     DirEntry entry;
     entry.name = name;
+    if (lstat((prefix + name).c_str(), &entryStat) != 0) continue;
+    const bool link = S_ISLNK(entryStat.st_mode);
+    if (link && stat((prefix + name).c_str(), &entryStat) != 0) {
+      entry.attributes = kAttrReparsePoint;  // a dangling link
+      entries.push_back(std::move(entry));
+      continue;
+    }
     entry.attributes = AttributesOf(prefix + name, entryStat);
+    if (link) entry.attributes = (entry.attributes & ~kAttrNormal) | kAttrReparsePoint;
     entry.size = S_ISDIR(entryStat.st_mode) ? 0 : static_cast<uint64_t>(entryStat.st_size);
     entry.lastWriteTime = static_cast<int64_t>(entryStat.st_mtim.tv_sec);
     entries.push_back(std::move(entry));

@@ -21,6 +21,10 @@ void MapDrive(char letter, const std::string& hostFolder, DriveType type = Drive
 // attributes, listing) still works.
 void SimulateInUse(const std::string& path, bool inUse);
 
+// Makes ProgramPath answer `windowsPath` (a test's stand-in for the setup program); ""
+// goes back to the running program's own path.
+void SetProgramPath(const std::string& windowsPath);
+
 // The host path of the sandbox's registry file (C:\windows\registry.reg); its format is
 // described in platform/posix/registry.cpp. "" without a drive C:.
 std::string RegistryFile();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -184,6 +185,50 @@ TEST(Sandbox, ShellExecuteStartsAnExecutableFile) {
   EXPECT_EQ(ReadBytes(marker), "two words|second\n");
   EXPECT_FALSE(platform::ShellExecute(dir / "missing.sh", "", dir.Path()));
   EXPECT_FALSE(platform::ShellExecute(dir.Path(), "", dir.Path()));  // a folder
+}
+
+}  // namespace
+
+namespace {
+
+// Links made on the host side (Windows' junctions and symbolic links are the same idea): a
+// listing marks them, and removing one removes the link, never what it leads to.
+TEST(Sandbox, LinksAreEntriesOfTheirOwn) {
+  ScratchFolder dir;
+  ScratchFolder elsewhere;
+  WriteBytes(elsewhere / "kept.txt", "kept");
+  ASSERT_EQ(platform::CreateDirectory(dir / "tree"), FsError::None);
+  const std::string tree = platform::WindowsToHostPath(dir / "tree");
+  const std::string target = platform::WindowsToHostPath(elsewhere.Path());
+  ASSERT_EQ(symlink(target.c_str(), (tree + "/folder-link").c_str()), 0);
+  ASSERT_EQ(symlink((target + "/kept.txt").c_str(), (tree + "/file-link").c_str()), 0);
+  ASSERT_EQ(symlink((target + "/gone.txt").c_str(), (tree + "/dangling").c_str()), 0);
+
+  const auto entries = platform::ListDirectory(dir / "tree");
+  ASSERT_TRUE(entries);
+  std::map<std::string, uint32_t> attributes;
+  for (const auto& entry : *entries) attributes[entry.name] = entry.attributes;
+  ASSERT_EQ(attributes.size(), 3u);
+  EXPECT_EQ(attributes["folder-link"], platform::kAttrDirectory | platform::kAttrReparsePoint);
+  EXPECT_TRUE(attributes["file-link"] & platform::kAttrReparsePoint);
+  EXPECT_FALSE(attributes["file-link"] & platform::kAttrDirectory);
+  EXPECT_EQ(attributes["dangling"], platform::kAttrReparsePoint);
+
+  EXPECT_EQ(platform::DeleteFile(dir / "tree\\folder-link"), FsError::AccessDenied);
+  EXPECT_EQ(platform::RemoveDirectory(dir / "tree\\folder-link"), FsError::None);
+  EXPECT_EQ(platform::DeleteFile(dir / "tree\\file-link"), FsError::None);
+  EXPECT_EQ(platform::DeleteFile(dir / "tree\\dangling"), FsError::None);
+  EXPECT_EQ(platform::RemoveDirectory(dir / "tree"), FsError::None);
+  EXPECT_EQ(ReadBytes(elsewhere / "kept.txt"), "kept");
+}
+
+TEST(Sandbox, ProgramPathCanStandInForTheSetupProgram) {
+  const std::string own = platform::ProgramPath();
+  EXPECT_FALSE(own.empty());
+  platform::posix::SetProgramPath("C:\\Setup\\setup.exe");
+  EXPECT_EQ(platform::ProgramPath(), "C:\\Setup\\setup.exe");
+  platform::posix::SetProgramPath("");
+  EXPECT_EQ(platform::ProgramPath(), own);
 }
 
 }  // namespace

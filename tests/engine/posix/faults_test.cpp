@@ -1,0 +1,140 @@
+// Faults that only the POSIX sandbox can stage: files held before they exist (a staged
+// file, a backup) to make a move fail between the steps of one replacement, a file size
+// limit that makes the uninstall list's write fail half-way, and links inside a folder the
+// setup deletes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "engine/decisions.h"
+#include "engine/descriptor.h"
+#include "engine/fileops.h"
+#include "engine/outcome.h"
+#include "platform/platform.h"
+#include "tests/engine/scenario.h"
+#include "toolkit/headless/driver.h"
+
+namespace engine_test {
+namespace {
+
+using engine::Descriptor;
+using toolkit::ModalResult;
+using toolkit::MsgKind;
+
+using Faults = Scenario;
+
+// The new file cannot take the place of the earlier one: the earlier one goes back, asked
+// for through the retry box while its name is held; only a file that cannot go back is
+// reported missing, and its only copy stays in the backup folder.
+TEST_F(Faults, FailedMoveKeepsTheEarlierFile) {
+  const struct {
+    const char* name;
+    const char* path;  // the member
+    bool backupHeld;   // the earlier file cannot go back at first
+    bool giveUp;       // ... and the user answers "Далее"
+  } cases[] = {
+      {"put back at once", "LM4Res.exe", false, false},
+      {"put back after Повтор", "LM4Res.exe", true, false},
+      {"given up", "LM4Res.exe", true, true},
+      {"system file put back", "SYSTEM\\old.dll", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const bool system = engine::IsSystemPath(c.path);
+    const std::string target =
+        system ? systemDir + "\\" + std::string(c.path).substr(7) : installDir + "\\" + c.path;
+    WriteFile(target, "earlier");
+    ASSERT_EQ(platform::SetLastWriteTime(target, 1000000000), platform::FsError::None);
+    engine::TInstF3& w = CreateProgressWindow();
+    w.PrepareRun();
+    const std::string staged = w.StageDir + "\\" + c.path;
+    WriteFile(staged, "new");
+    const std::string backup = installDir + "\\SETUPBAK\\" + c.path;
+    HeldFile heldStaged(staged);
+    HeldFile heldBackup(c.backupHeld ? backup : installDir + "\\nothing");
+    int boxes = 0;
+    toolkit::headless::SetBoxHandler([&](const toolkit::headless::BoxInfo& box) {
+      EXPECT_EQ(box.text, engine::RetryBoxText(target));
+      ++boxes;
+      if (c.giveUp) return toolkit::headless::BoxAnswer(ModalResult::Next);
+      heldBackup.Release();
+      return toolkit::headless::BoxAnswer(ModalResult::Retry);
+    });
+    w.PlaceFile(c.path);
+    EXPECT_EQ(boxes, c.backupHeld ? 1 : 0);
+    EXPECT_EQ(w.UninstallList.size(), 1u);
+    if (c.giveUp) {
+      EXPECT_EQ(w.NotUpdatedFiles, "");
+      EXPECT_EQ(w.NotCreatedFiles, "\"" + target + "\", ");
+      EXPECT_FALSE(platform::FileExists(target));
+      heldBackup.Release();
+      EXPECT_EQ(ReadFile(backup), "earlier");
+    } else {
+      EXPECT_EQ(w.NotUpdatedFiles, "\"" + target + "\", ");
+      EXPECT_EQ(ReadFile(target), "earlier");
+      EXPECT_EQ(platform::GetLastWriteTime(target), 1000000000);
+      EXPECT_FALSE(platform::FileExists(backup));
+    }
+    heldStaged.Release();  // the staged copy, held, goes with the staging folder
+
+    // The completion removes the backups, but never the only copy of a file.
+    toolkit::headless::SetBoxHandler([](const toolkit::headless::BoxInfo&) {
+      return toolkit::headless::BoxAnswer(ModalResult::OK);
+    });
+    w.FinishInstallation();
+    EXPECT_EQ(engine::Outcome, engine::RunOutcome::InstalledWithProblems);
+    EXPECT_EQ(platform::FileExists(backup), c.giveUp);
+    EXPECT_EQ(platform::DirectoryExists(installDir + "\\SETUPBAK"), c.giveUp);
+    EXPECT_FALSE(platform::DirectoryExists(w.StageDir));
+  }
+}
+
+// The uninstall list's write stops half-way (the file size limit stands for a full disk):
+// the run rolls back and the earlier installation's list is as it was.
+TEST_F(Faults, HalfWrittenUninstallListLeavesTheEarlierOne) {
+  UseVolumes("product");
+  std::string earlier = "Old|list|of|files|\r\n";
+  while (earlier.size() < 3000)
+    earlier += installDir + "\\old\\file" + std::to_string(earlier.size()) + ".txt\r\n";
+  WriteFile(installDir + "\\UNINST\\zidid1o1_0.log", earlier);
+  const Tree before = Snapshot(installDir);
+  ExpectRollBackBox(1);
+  // Files up to 2000 bytes can be written: every member and shortcut, not the merged list.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limited = old;
+  limited.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
+  EXPECT_EQ(ReadFile(installDir + "\\UNINST\\zidid1o1_0.log"), earlier);
+  EXPECT_TRUE(Snapshot(installDir) == before);
+}
+
+// Deleting a folder removes a link inside as an entry, never what it leads to, also when
+// the link leads to a folder that holds read-only files.
+TEST_F(Faults, RemoveTreeLeavesWhatLinksLeadTo) {
+  const std::string tree = root + "\\Program Files\\LM4\\TEMP";
+  WriteFile(root + "\\elsewhere\\kept.txt", "kept");
+  WriteFile(root + "\\elsewhere\\sub\\read-only.txt", "kept too");
+  ASSERT_EQ(
+      platform::SetAttributes(root + "\\elsewhere\\sub\\read-only.txt", platform::kAttrReadOnly),
+      platform::FsError::None);
+  WriteFile(tree + "\\own.txt", "goes");
+  const std::string host = platform::WindowsToHostPath(tree);
+  const std::string target = platform::WindowsToHostPath(root + "\\elsewhere");
+  ASSERT_EQ(symlink(target.c_str(), (host + "/folder-link").c_str()), 0);
+  ASSERT_EQ(symlink((target + "/kept.txt").c_str(), (host + "/file-link").c_str()), 0);
+  const Tree elsewhere = Snapshot(root + "\\elsewhere");
+  engine::RemoveTree(tree);
+  EXPECT_FALSE(platform::DirectoryExists(tree));
+  EXPECT_TRUE(Snapshot(root + "\\elsewhere") == elsewhere);
+}
+
+}  // namespace
+}  // namespace engine_test
