@@ -49,13 +49,16 @@ for preset in $(printf '%s\n' win32 "$wine_arch" | sort -u); do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-# The product is a 32-bit Windows program, whatever build the suites ran on.
+# The product is a 32-bit Windows program, whatever build the suites ran on. Every program
+# the win32 build links (as Ninja lists them; test data may have .exe names too) is checked.
 win32_is_pe32() {
-  local exe bad=0
+  local exe bad=0 count=0
   while IFS= read -r exe; do
-    [ "$(scripts/pe-arch.sh "$exe")" = win32 ] || { echo "not PE32 i386: $exe" >&2; bad=1; }
-  done < <(find build/win32 -name '*.exe' -not -path '*/CMakeFiles/*')
-  return $bad
+    count=$((count + 1))
+    [ "$(scripts/pe-arch.sh "build/win32/$exe")" = win32 ] || { echo "not PE32 i386: $exe" >&2; bad=1; }
+  done < <(ninja -C build/win32 -t targets all | sed -n 's/^\(.*\.exe\): CXX_EXECUTABLE_LINKER.*/\1/p')
+  echo "$count programs checked"
+  [ $count -gt 0 ] && return $bad
 }
 echo "== the win32 build's programs are PE32 i386"
 step "win32 programs are PE32 i386" win32_is_pe32
