@@ -12,6 +12,10 @@ void ResetDescriptor() {
   Descriptor = SetupDescriptor();
 }
 
+std::string VolumeSuffix(int32_t volume) {
+  return volume == 1 ? std::string() : std::to_string(volume);
+}
+
 std::string ReplacePlaceholder(std::string_view text, std::string_view placeholder,
                                std::string_view value) {
   if (placeholder.empty()) return std::string(text);
@@ -40,10 +44,6 @@ std::string ExpandStartDir(std::string_view text) {
   std::string dir = Descriptor.SourceDir;
   if (dir.size() == 2 && winpath::IsDriveRoot(dir)) dir += '\\';
   return ReplacePlaceholder(text, kStartDirPlaceholder, dir);
-}
-
-std::string VolumeSuffix(int volume) {
-  return volume == 1 ? std::string() : std::to_string(volume);
 }
 
 }  // namespace engine

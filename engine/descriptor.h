@@ -147,6 +147,10 @@ extern SetupDescriptor Descriptor;
 // false, no skip list (tests run many setups in one process).
 void ResetDescriptor();
 
+// The text appended to ArchiveName for volume n (from 1): empty for the first volume, else n
+// in decimal, so the volumes of setup.exe are setup.dat, setup.dat2, setup.dat3, ...
+std::string VolumeSuffix(int32_t volume);
+
 // ---- Placeholder expansion ----
 
 // Replaces every occurrence of `placeholder` in `text`, found without regard to letter
@@ -161,11 +165,5 @@ std::string ExpandInstallDir(std::string_view text);
 // Every "%STARTDIR%" by Descriptor.SourceDir; a drive root such as "D:" is inserted with
 // its backslash ("D:\").
 std::string ExpandStartDir(std::string_view text);
-
-// ---- Volumes ----
-
-// The text appended to ArchiveName for volume `volume` (from 1): empty for volume 1, the
-// number in decimal for the others (setup.dat, setup.dat2, setup.dat3, ...).
-std::string VolumeSuffix(int volume);
 
 }  // namespace engine

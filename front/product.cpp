@@ -4,8 +4,8 @@
 
 namespace front {
 
-const ProductWindowTexts& ProductTexts() {
-  static const ProductWindowTexts texts{
+const Product& ThisProduct() {
+  static const Product product{
       .ApplicationTitle = "ZIdid1O Install",
       .Caption = "ZIdid1O Install - Программа установки",
       .Title = "Lumeda for 1C",
@@ -13,15 +13,11 @@ const ProductWindowTexts& ProductTexts() {
       .AuthorLine = "Разработка: группа Lumeda",
       .FolderPrompt = "Задачник будет установлен в следующем каталоге:",
       .ProposedSubfolder = "\\LM4",
+      .VolumeCount = 1,
+      .Version = "1.0",
+      .AssignValues = AssignProductValues,
   };
-  return texts;
-}
-
-int ProductVolumeCount() {
-  return 1;
-}
-std::string ProductVersionText() {
-  return "1.0";
+  return product;
 }
 
 void AssignProductValues(engine::SetupDescriptor& d) {

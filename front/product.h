@@ -1,15 +1,18 @@
-// This build's product: the compiled-in descriptor values and the main window's texts.
-// Another product is a change of product.cpp alone.
+// What a setup installs: the product record that start-up takes. This build's product lives
+// in product.cpp, data only; another product is a change of that one file (tests build
+// products of their own from it).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/descriptor.h"
 
 namespace front {
 
-// The main window's product texts (the window itself is laid out in mainstu1).
-struct ProductWindowTexts {
+struct Product {
+  // The main window's texts (the window itself is laid out in mainstu1).
   std::string ApplicationTitle;   // the task-bar text
   std::string Caption;            // the main window's caption
   std::string Title;              // the large title, drawn with a shadow
@@ -17,16 +20,20 @@ struct ProductWindowTexts {
   std::string AuthorLine;         // right-aligned, in the band of the version line
   std::string FolderPrompt;       // the prompt before the folder field
   std::string ProposedSubfolder;  // appended to ProgramFilesDir for the proposed folder
+
+  // Assigned early in start-up, before the compiled-in values.
+  int32_t VolumeCount = 1;
+  std::string Version;
+
+  // Assigns the compiled-in descriptor values from ProductName to EnvDialogPrompt, in this
+  // order (a value built from other fields uses fields assigned before it; the folders found
+  // at start-up are already in the descriptor), and the archive password.
+  std::function<void(engine::SetupDescriptor&)> AssignValues;
 };
-const ProductWindowTexts& ProductTexts();
 
-// The number of data volumes and the version text, assigned early in start-up.
-int ProductVolumeCount();
-std::string ProductVersionText();
-
-// Assigns the compiled-in descriptor values from ProductName to EnvDialogPrompt, in this
-// order (a value built from other fields uses fields assigned before it; the folders found
-// at start-up are already in `d`), and the archive password.
+// This build's product.
+const Product& ThisProduct();
+// This build's compiled-in descriptor values (ThisProduct().AssignValues).
 void AssignProductValues(engine::SetupDescriptor& d);
 
 }  // namespace front

@@ -144,6 +144,16 @@ std::string CurrentDirectory();                  // the current folder of the cu
 enum class SpecialFolder { Programs, Desktop };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder);
 
+// The absolute form of a path by the system's full-path rules (GetFullPathName), as text:
+// nothing needs to exist. "/" reads as "\"; a relative path is taken from the current
+// folder, "\x" from the current drive's root, "C:x" from the current folder when that lies
+// on C: and from C:\ otherwise; runs of backslashes collapse; "." and ".." are resolved
+// without leaving the root (a drive, or \\server\share); a single dot ending a folder
+// name and the dots and blanks ending the path are dropped; a trailing backslash stays. A
+// DOS device as the last name ("CON", "nul.txt", see winpath::DosDeviceName) gives its
+// device path "\\.\CON". nullopt for an empty path or text that is not valid UTF-8.
+std::optional<std::string> FullPathName(const std::string& path);
+
 std::vector<char> DriveLetters();  // the drive letters that exist, upper case, in order
 enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
 DriveType GetDriveType(const std::string& root);  // root "C:" or "C:\"
@@ -175,9 +185,12 @@ std::optional<std::string> RegReadClassesRoot(const std::string& key, const std:
 
 // GetPrivateProfileString's rules: section and key names without regard to letter case, a
 // value buffer of 2048 bytes (at most 2047 characters), surrounding blanks and one pair of
-// quotes removed, a missing file, section or key giving `defaultValue`.
+// quotes removed, a missing file, section or key giving `defaultValue`. *cut tells whether
+// the value was longer than the buffer and has been cut (the system says nothing of it).
+constexpr size_t kProfileValueLimit = 2047;
 std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& defaultValue);
+                              const std::string& key, const std::string& defaultValue,
+                              bool* cut = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Shell

@@ -24,8 +24,6 @@
 namespace platform {
 namespace {
 
-constexpr size_t kValueBufferSize = 2048;
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -110,7 +108,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 }  // namespace
 
 std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& defaultValue) {
+                              const std::string& key, const std::string& defaultValue, bool* cut) {
   std::optional<std::string> value;
   if (const auto bytes = ReadWholeFile(file)) value = FindValue(FileText(*bytes), section, key);
   if (!value) {
@@ -118,7 +116,9 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
     value = std::string(fallback);
   }
-  return CutToCharacters(*value, kValueBufferSize - 1);
+  std::string result = CutToCharacters(*value, kProfileValueLimit);
+  if (cut != nullptr) *cut = result.size() < value->size();
+  return result;
 }
 
 }  // namespace platform

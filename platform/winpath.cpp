@@ -4,7 +4,9 @@
 namespace winpath {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool HasDrive(std::string_view p) {
   return p.size() >= 2 && p[1] == ':' &&
@@ -12,7 +14,9 @@ bool HasDrive(std::string_view p) {
 }
 
 // Index of the last separator, or npos.
-size_t LastSeparator(std::string_view p) { return p.find_last_of("\\/"); }
+size_t LastSeparator(std::string_view p) {
+  return p.find_last_of("\\/");
+}
 
 }  // namespace
 
@@ -72,6 +76,21 @@ std::string ToBackslashes(std::string_view path) {
   for (char& c : out)
     if (c == '/') c = '\\';
   return out;
+}
+
+std::string DosDeviceName(std::string_view name) {
+  const size_t stop = name.find_first_of(".:");
+  std::string_view base = name.substr(0, stop);
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  std::string upper(base);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper == "AUX" || upper == "CON" || upper == "NUL" || upper == "PRN")
+    return std::string(base);
+  const bool numbered = upper.size() == 4 &&
+                        (upper.rfind("COM", 0) == 0 || upper.rfind("LPT", 0) == 0) &&
+                        upper[3] >= '1' && upper[3] <= '9';
+  return numbered ? std::string(base) : std::string();
 }
 
 }  // namespace winpath

@@ -29,5 +29,9 @@ bool IsDriveRoot(std::string_view path);
 bool IsAbsolute(std::string_view path);
 // Replaces every "/" by "\".
 std::string ToBackslashes(std::string_view path);
+// The DOS device a file name stands for, as written ("CON", "nul" of "nul.txt", "COM1" of
+// "COM1 :"), or "" for an ordinary name. Windows' rule: the name up to its first "." or
+// ":", without trailing blanks, is AUX, CON, NUL, PRN, COM1..COM9 or LPT1..LPT9 in any case.
+std::string DosDeviceName(std::string_view name);
 
 }  // namespace winpath

@@ -17,7 +17,11 @@ TEST(Profile, WindowsRules) {
   for (const auto& c : platform_test::ProfileCases()) {
     SCOPED_TRACE(c.what);
     WriteBytes(file, c.text);
-    EXPECT_EQ(platform::ReadProfileString(file, c.section, c.key, c.defaultValue), c.expected);
+    bool cut = true;
+    EXPECT_EQ(platform::ReadProfileString(file, c.section, c.key, c.defaultValue, &cut),
+              c.expected);
+    // Only a value longer than the buffer is reported as cut.
+    EXPECT_EQ(cut, c.expected.size() == platform::kProfileValueLimit);
   }
 }
 

@@ -173,6 +173,57 @@ TEST(Win32Forms, ModalFormReturnsItsModalResultAndDisablesTheMainForm) {
   }
 }
 
+// With a title, the forms belong to the application's own window, whose text the task bar
+// shows; the main form's caption stays the form's.
+TEST(Win32Forms, TheApplicationTitleIsTheTaskBarText) {
+  Application->Title = "Программа установки";
+  ModalSetup s;
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window app =
+        Need(wd::FindTopWindow("Программа установки", "TkApplication"), "the application's window");
+    const wd::Window main = Need(wd::FindTopWindow("Главная форма", "TkForm"), "the main form");
+    Check(wd::IsVisible(app), "the application's window is not shown");
+    Check(wd::OwnerOf(main) == app, "the main form has an owner of its own");
+    const wd::Placement p = wd::PlacementOf(app);
+    Check(p.right == p.left && p.bottom == p.top, "the application's window has a size");
+    wd::RequestClose(dialog);
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(driver.Finish(), "");
+  Application->Title.clear();
+}
+
+// After a modal form closes, the form below may hold the focus itself, with no control
+// focused: a key reaches its key-press handler once, not once more as "the focused control".
+TEST(Win32Forms, AFormHoldingTheFocusItselfSeesAKeyOnce) {
+  ModalSetup s;
+  s.main.KeyPreview = true;
+  int escapes = 0;
+  bool marker = false;
+  s.main.OnKeyPress = [&](TObject*, char32_t& key) { escapes += key == vkEscape; };
+  s.main.OnKeyDown = [&](TObject*, uint16_t& key, unsigned) { marker = marker || key == 'Q'; };
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    Check(wd::Click(Need(wd::FindChild(dialog, "BUTTON", "OK"), "OK")), "click");
+    Check(wd::WaitUntilGone("Модальная форма", kWaitMs), "the modal form stays");
+    const wd::Window main = Need(wd::FindTopWindow("Главная форма", "TkForm"), "the main form");
+    Check(wd::ClickAt(main, 200, 100), "clicking the form");  // the form takes the focus
+    Check(wd::PressKey(main, vkEscape) && wd::PressKey(main, 'Q'), "posting the keys");
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::OK);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!marker && std::chrono::steady_clock::now() < end) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_TRUE(marker);
+  EXPECT_EQ(escapes, 1);
+}
+
 TEST(Win32Forms, KeyPreviewSeesF1BeforeTheFocusedControl) {
   ModalSetup s;
   s.dialog.KeyPreview = true;

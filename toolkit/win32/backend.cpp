@@ -4,7 +4,10 @@
 // edit fields, memos, static texts, lists, combo boxes and progress bars are the system's
 // controls; labels, bevels and icons have no window and are painted by their parent in
 // drawing order (so a transparent label can lie over another, as the setup's shadowed title
-// does). Windows are made when a form is first shown. Keyboard input goes through the
+// does). Windows are made when a form is first shown. A program that sets
+// Application->Title gets the application's own window, as the form library has: a window
+// of no size that owns the forms, so the task bar shows one button with the title rather
+// than a button per form with its caption. Keyboard input goes through the
 // model's rules (key preview, default and cancel buttons) in the message pump before the
 // system sees it. All text passes through the wide-character API, converted from UTF-8.
 
@@ -89,6 +92,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TkForm";
 constexpr wchar_t kPanelClass[] = L"TkPanel";
 constexpr wchar_t kTimerClass[] = L"TkTimer";
+constexpr wchar_t kApplicationClass[] = L"TkApplication";
 constexpr wchar_t kControlProp[] = L"TkControl";
 constexpr int kCheckWidth = 16;  // room of a check box at the left of a check-list item
 
@@ -153,6 +157,11 @@ class Win32BackendImpl final : public detail::Backend {
     wc.hIcon = nullptr;
     wc.lpszClassName = kPanelClass;
     RegisterClassW(&wc);
+    wc.lpfnWndProc = &Win32BackendImpl::ApplicationProc;
+    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.lpszClassName = kApplicationClass;
+    RegisterClassW(&wc);
+    wc.hIcon = nullptr;
     wc.lpfnWndProc = &Win32BackendImpl::TimerProc;
     wc.lpszClassName = kTimerClass;
     RegisterClassW(&wc);
@@ -217,6 +226,7 @@ class Win32BackendImpl final : public detail::Backend {
     auto* form = dynamic_cast<TForm*>(&control);
     if (form != nullptr && what == TChange::Visible && form->Visible()) {
       if (!CreateForm(*form)) return;
+      ApplicationWindow();  // the title may have changed since
     }
     HWND h = HandleOf(control);
     if (h == nullptr) {
@@ -385,6 +395,7 @@ class Win32BackendImpl final : public detail::Backend {
     if (TForm* active = Application->ActiveForm();
         active != nullptr && active != &form && Handle(*active))
       owner = Handle(*active);
+    if (owner == nullptr) owner = ApplicationWindow();
     HWND h = CreateWindowExW(ex, kFormClass, Wide(form.Caption()).c_str(), style, form.Left(),
                              form.Top(), form.Width(), form.Height(), owner, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
@@ -455,6 +466,29 @@ class Win32BackendImpl final : public detail::Backend {
     if (control.Visible()) ShowWindow(h, SW_SHOWNA);
     for (TControl* c : control.Controls())
       if (auto* w = dynamic_cast<TWinControl*>(c)) Create(*w);
+  }
+
+  // The application's window with the title as its text, shown (it has no size) so that
+  // the task bar lists it; nullptr while the program has no title.
+  HWND ApplicationWindow() {
+    const std::wstring title = Wide(Application->Title);
+    if (title.empty()) {
+      if (applicationWindow_ != nullptr) ShowWindow(applicationWindow_, SW_HIDE);
+      return nullptr;
+    }
+    if (applicationWindow_ == nullptr) {
+      const TRect screen = ScreenRect();
+      applicationWindow_ = CreateWindowExW(
+          0, kApplicationClass, title.c_str(),
+          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, screen.Width() / 2,
+          screen.Height() / 2, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      if (applicationWindow_ != nullptr) ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
+    } else {
+      if (WindowText(applicationWindow_) != Application->Title)
+        SetWindowTextW(applicationWindow_, title.c_str());
+      if (!IsWindowVisible(applicationWindow_)) ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
+    }
+    return applicationWindow_;
   }
 
   void Register(TControl& control, HWND h) {
@@ -750,6 +784,27 @@ class Win32BackendImpl final : public detail::Backend {
     return DefWindowProcW(h, msg, wp, lp);
   }
 
+  // The application's window: closing it (from the task bar) closes the main form, and
+  // activating it activates the form the user works with.
+  static LRESULT CALLBACK ApplicationProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+      case WM_CLOSE:
+        if (TForm* main = Application->MainForm()) Safely([&] { main->Close(); });
+        return 0;
+      case WM_ACTIVATE:
+        if (LOWORD(wp) != WA_INACTIVE) {
+          TForm* form =
+              Application->ActiveForm() ? Application->ActiveForm() : Application->MainForm();
+          HWND target = form != nullptr ? HandleOf(*form) : nullptr;
+          if (target != nullptr && IsWindowVisible(target) && IsWindowEnabled(target))
+            SetActiveWindow(target);
+        }
+        return 0;
+      default:
+        return DefWindowProcW(h, msg, wp, lp);
+    }
+  }
+
   static LRESULT CALLBACK TimerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER) {
       Win32BackendImpl& self = Self();
@@ -871,7 +926,9 @@ class Win32BackendImpl final : public detail::Backend {
     if (focus == lastFocus_) return;
     lastFocus_ = focus;
     auto* control = dynamic_cast<TWinControl*>(ControlOf(focus));
-    if (control == nullptr) return;
+    // A form holding the focus itself (as after a modal form closed) has no focused control;
+    // made its own, it would see each key twice (key preview, then as the control).
+    if (control == nullptr || dynamic_cast<TForm*>(control) != nullptr) return;
     TForm* form = control->ParentForm();
     if (form == nullptr || form->ActiveControl() == control) return;
     syncingFocus_ = true;
@@ -886,6 +943,7 @@ class Win32BackendImpl final : public detail::Backend {
   std::unordered_map<TTimer*, UINT_PTR> timerIds_;
   UINT_PTR lastTimerId_ = 0;
   HWND timerWindow_ = nullptr;
+  HWND applicationWindow_ = nullptr;
   HWND lastFocus_ = nullptr;
   const TControl* fromWindow_ = nullptr;  // the control whose change came from its window
   bool building_ = false;

@@ -11,13 +11,23 @@
 //   type|CAPTION|N|TEXT     put TEXT into the N-th edit field (0 = first)
 //   key|CAPTION|KEY         press enter, esc, tab, f1 or a virtual-key number in the window
 //   expect|CAPTION|TEXT     the window holds a control showing exactly TEXT
+//   expectlines|CAPTION|LINE|LINE...  the window holds a control showing these lines joined
+//                           with CR LF (a box's text of several lines)
+//   absent|CAPTION          no window has this caption now (no waiting)
 //   close|CAPTION           ask the window to close (its close box)
+//   rect|CAPTION|CLASS|TEXT|L,T,R,B  the first control of that class and text (any text when
+//                           empty) has these edges in its parent's client area; "*" skips one
+//   client|CAPTION|W,H      the window's client area has this size
+//   owner|CAPTION|OWNER     the window is owned by the window captioned OWNER
 //   shot|FILE.bmp           save a picture of the screen
+//   pause|MS                let the program draw for MS milliseconds (before a shot)
 // Each wait lasts up to the timeout (default 30 s). A step that fails stops the program and
 // ends windriver with exit code 125; otherwise the program's own exit code is returned.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolkit/screen.h"
@@ -27,11 +37,12 @@ namespace wd = toolkit::windriver;
 
 namespace {
 
-std::vector<std::string> Split(const std::string& step, size_t maxFields) {
+// The fields of a step (or of a list): at most `maxFields`, the last one takes the rest.
+std::vector<std::string> Split(const std::string& step, size_t maxFields, char separator = '|') {
   std::vector<std::string> fields;
   size_t start = 0;
   while (fields.size() + 1 < maxFields) {
-    const size_t bar = step.find('|', start);
+    const size_t bar = step.find(separator, start);
     if (bar == std::string::npos) break;
     fields.push_back(step.substr(start, bar - start));
     start = bar + 1;
@@ -103,11 +114,65 @@ std::string RunStep(const std::string& step, int timeoutMs) {
     if (auto e = window(f[1], &w); !e.empty()) return e;
     return wd::FindChild(w, "", f[2]) ? "" : "\"" + f[1] + "\" does not show \"" + f[2] + "\"";
   }
+  if (verb == "expectlines") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "expectlines needs a caption and a text";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    const auto lines = Split(f[2], std::string::npos);
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\r\n" : "") + lines[i];
+    return wd::FindChild(w, "", text) ? "" : "\"" + f[1] + "\" does not show the lines " + f[2];
+  }
+  if (verb == "absent") {
+    const auto f = Split(step, 2);
+    if (f.size() < 2) return "absent needs a caption";
+    return wd::FindTopWindow(f[1]) ? "window \"" + f[1] + "\" is there" : "";
+  }
   if (verb == "close") {
     const auto f = Split(step, 2);
     if (f.size() < 2) return "close needs a caption";
     if (auto e = window(f[1], &w); !e.empty()) return e;
     return wd::RequestClose(w) ? "" : "the close request was not posted";
+  }
+  if (verb == "rect") {
+    const auto f = Split(step, 5);
+    if (f.size() < 5) return "rect needs a caption, a class, a text and four edges";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    auto control = wd::FindChild(w, f[2], f[3]);
+    if (!control) return "no " + f[2] + " \"" + f[3] + "\" in \"" + f[1] + "\"";
+    const wd::Placement p = wd::PlacementOf(*control);
+    const int got[] = {p.left, p.top, p.right, p.bottom};
+    const std::string actual = std::to_string(p.left) + "," + std::to_string(p.top) + "," +
+                               std::to_string(p.right) + "," + std::to_string(p.bottom);
+    const auto want = Split(f[4], 4, ',');
+    if (want.size() < 4) return "rect needs four edges";
+    for (size_t i = 0; i < 4; ++i) {
+      if (want[i] != "*" && std::stoi(want[i]) != got[i])
+        return f[2] + " \"" + f[3] + "\" lies at " + actual + ", not " + f[4];
+    }
+    return {};
+  }
+  if (verb == "client") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "client needs a caption and a size";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    const wd::Placement p = wd::PlacementOf(w);
+    const std::string actual = std::to_string(p.clientWidth) + "," + std::to_string(p.clientHeight);
+    return actual == f[2] ? "" : "the client area of \"" + f[1] + "\" is " + actual;
+  }
+  if (verb == "owner") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "owner needs two captions";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    wd::Window owner = 0;
+    if (auto e = window(f[2], &owner); !e.empty()) return e;
+    return wd::OwnerOf(w) == owner ? "" : "\"" + f[1] + "\" is not owned by \"" + f[2] + "\"";
+  }
+  if (verb == "pause") {
+    const auto f = Split(step, 2);
+    if (f.size() < 2) return "pause needs milliseconds";
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(f[1])));
+    return {};
   }
   if (verb == "shot") {
     const auto f = Split(step, 2);
@@ -154,7 +219,12 @@ int main() {
     return 125;
   }
   for (const std::string& step : steps) {
-    const std::string failure = RunStep(step, timeoutMs);
+    std::string failure;
+    try {
+      failure = RunStep(step, timeoutMs);
+    } catch (const std::exception& e) {  // a number that does not read as one
+      failure = std::string("malformed step: ") + e.what();
+    }
     if (!failure.empty()) {
       std::fprintf(stderr, "windriver: step \"%s\" failed: %s\n", step.c_str(), failure.c_str());
       wd::StopProgram(process);

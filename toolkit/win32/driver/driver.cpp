@@ -154,6 +154,19 @@ bool IsVisible(Window window) {
   return IsWindowVisible(H(window)) != 0;
 }
 
+Placement PlacementOf(Window window) {
+  RECT r{}, client{};
+  GetWindowRect(H(window), &r);
+  GetClientRect(H(window), &client);
+  if (GetWindowLongW(H(window), GWL_STYLE) & WS_CHILD)
+    MapWindowPoints(nullptr, GetParent(H(window)), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right, r.bottom, client.right, client.bottom};
+}
+
+Window OwnerOf(Window window) {
+  return reinterpret_cast<Window>(GetWindow(H(window), GW_OWNER));
+}
+
 bool PressKey(Window window, unsigned virtualKey) {
   const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
   const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);

@@ -37,6 +37,15 @@ bool SetText(Window control, const std::string& text);
 std::string GetText(Window window);
 bool IsEnabled(Window window);
 bool IsVisible(Window window);
+// Where a window lies: a child window's edges in its parent's client area, a top-level
+// window's on the screen (frame included); and the size of its client area.
+struct Placement {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int clientWidth = 0, clientHeight = 0;
+};
+Placement PlacementOf(Window window);
+// The window that owns a top-level window, 0 for none.
+Window OwnerOf(Window window);
 // Posts a key press (down and up) to a window, which the program's message loop receives.
 bool PressKey(Window window, unsigned virtualKey);
 // A left-button click (press and release) at a point of the window's client area, posted.
