@@ -20,8 +20,9 @@
 #                      (default ru_RU.UTF-8: a Russian Windows, ANSI 1251, OEM 866, LCID
 #                      0x419, as the product's users have; C.UTF-8 gives a Western one, 1252,
 #                      437, 0x409). It is set as LC_ALL for Wine's processes only, and must
-#                      be a generated UTF-8 locale: Wine maps file names through it
-#                      (scripts/deps.sh generates ru_RU.UTF-8).
+#                      be a generated UTF-8 locale: Wine maps file names through it, and
+#                      reads the code pages from LANG only when the C library knows the
+#                      locale (scripts/deps.sh generates ru_RU.UTF-8).
 #   WINE_RUN_TIMEOUT   seconds before the program is stopped (default 300)
 #   WINE_RUN_TEMPLATE  a prefix made earlier by `wine-run.sh --make-template DIR`; copying it
 #                      saves the 10-15 s that booting a fresh prefix takes. A template of the
