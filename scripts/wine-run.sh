@@ -16,6 +16,13 @@
 #   WINE_RUN_ARCH      win32 or win64: the prefix's architecture when it cannot be read from
 #                      the program (a template, a Wine program such as wineboot.exe);
 #                      default: what scripts/wine-arch.sh chooses for this machine
+#   WINE_RUN_LOCALE    the Unix locale that Wine takes its Windows locale and code pages from
+#                      (default ru_RU.UTF-8: a Russian Windows, ANSI 1251, OEM 866, LCID
+#                      0x419, as the product's users have; C.UTF-8 gives a Western one, 1252,
+#                      437, 0x409). It is set as LC_ALL for Wine's processes only, and must
+#                      be a generated UTF-8 locale: Wine maps file names through it, and
+#                      reads the code pages from LANG only when the C library knows the
+#                      locale (scripts/deps.sh generates ru_RU.UTF-8).
 #   WINE_RUN_TIMEOUT   seconds before the program is stopped (default 300)
 #   WINE_RUN_TEMPLATE  a prefix made earlier by `wine-run.sh --make-template DIR`; copying it
 #                      saves the 10-15 s that booting a fresh prefix takes. A template of the
@@ -23,7 +30,8 @@
 #   WINE_RUN_KEEP      a folder where the prefix is left for inspection instead of deleted
 #   WINE_RUN_SHOT      a PNG path: a screenshot of the display is taken there when the
 #                      program ends or times out (for test artifacts)
-#   WINE_RUN_PREFIX_HOOK a command run with WINEPREFIX set before the program starts
+#   WINE_RUN_PREFIX_HOOK a command run before the program starts, with WINEPREFIX set and WINE
+#                      naming the prefix's Wine (in the run's locale): `"$WINE" reg add ...`
 #
 # Every prefix is set so that Wine draws the window frames itself (X11 driver "Managed"=N):
 # the virtual display has no window manager, and Wine would otherwise wait 2 s for one each
@@ -79,6 +87,7 @@ if [ "${1:-}" = "--make-template" ]; then
   set -- wineboot.exe -u
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+export WINEPREFIX=$work/prefix
 server_pid=""
 cleanup() {
   # wineserver saves the prefix's registry when it receives SIGTERM, then ends.
@@ -102,8 +111,10 @@ cleanup() {
     sleep 0.2
   done
   if [ -n "$make_template" ]; then
-    rm -rf "$make_template" && mkdir -p "$(dirname "$make_template")" && mv "$work/prefix" "$make_template"
-  elif [ -n "${WINE_RUN_KEEP:-}" ]; then
+    # Only a prefix that booted replaces the template.
+    [ -f "$work/prefix/system.reg" ] && rm -rf "$make_template" &&
+      mkdir -p "$(dirname "$make_template")" && mv "$work/prefix" "$make_template"
+  elif [ -n "${WINE_RUN_KEEP:-}" ] && [ -d "$work/prefix" ]; then
     rm -rf "$WINE_RUN_KEEP" && mv "$work/prefix" "$WINE_RUN_KEEP"
   fi
   rm -rf "$work"
@@ -133,8 +144,17 @@ loader=/usr/lib/wine/$loader_name
 server=/usr/lib/wine/wineserver$bits
 [ -x "$server" ] || server=wineserver
 [ $bits = 64 ] && export WINELOADER=$loader
+# Every Wine process of the run is started through this: the loader, in the locale.
+export WINE_RUN_LOCALE=${WINE_RUN_LOCALE:-ru_RU.UTF-8}
+if [ "$(LC_ALL=$WINE_RUN_LOCALE locale charmap 2>/dev/null)" != UTF-8 ]; then
+  echo "wine-run: $WINE_RUN_LOCALE is not a UTF-8 locale of this machine, so Wine could not" \
+    "map file names that are not ASCII (scripts/deps.sh generates ru_RU.UTF-8)" >&2
+  exit 125
+fi
+wine=$work/wine
+printf '#!/bin/sh\nLC_ALL=%q LANG=%q exec %q "$@"\n' "$WINE_RUN_LOCALE" "$WINE_RUN_LOCALE" "$loader" >"$wine"
+chmod +x "$wine"
 
-export WINEPREFIX=$work/prefix
 export WINEARCH=$arch
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
@@ -163,13 +183,13 @@ for _ in $(seq 200); do
 done
 
 if [ $fresh = 1 ]; then
-  "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
 if [ -n "${WINE_RUN_PREFIX_HOOK:-}" ]; then
-  bash -c "$WINE_RUN_PREFIX_HOOK"
+  WINE=$wine bash -c "$WINE_RUN_PREFIX_HOOK"
 fi
 
-timeout --kill-after=10 "$timeout_s" "$loader" "$@"
+timeout --kill-after=10 "$timeout_s" "$wine" "$@"
 rc=$?
 if [ -n "${WINE_RUN_SHOT:-}" ]; then
   import -display "$DISPLAY" -window root "$WINE_RUN_SHOT" 2>/dev/null || true
