@@ -57,6 +57,7 @@ bool TS_BufferStream::FillBuffer() {
   if (got < 0) got = 0;
   bufferPos_ = 0;
   bufferEnd_ = got;
+  putBackFloor_ = 0;
   mode_ = got > 0 ? 1 : 0;
   DoBufferFilled();
   return got > 0;
@@ -82,13 +83,22 @@ void TS_BufferStream::DoBufferFlushed() {
 int32_t TS_BufferStream::Read(void* buffer, int32_t count) {
   if (mode_ == 2) {
     FlushBuffer();
-    bufferPos_ = bufferEnd_ = 0;  // empty: the next byte comes from a fill
+    bufferPos_ = bufferEnd_ = putBackFloor_ = 0;  // empty: the next byte comes from a fill
   } else if (bufferPos_ < 0) {
-    bufferPos_ = bufferEnd_ = 0;
+    bufferPos_ = bufferEnd_ = putBackFloor_ = 0;
   }
   auto* out = static_cast<uint8_t*>(buffer);
   int32_t done = 0;
   while (done < count) {
+    if (bufferPos_ >= bufferEnd_ && count - done >= bufferSize_ && !OnBufferFilled) {
+      // The buffer is used up and what is still asked for would fill it: straight from the
+      // base stream into the caller's memory, one call instead of one per buffer.
+      const int32_t got = std::max(baseStream_->Read(out + done, count - done), 0);
+      bufferPos_ = bufferEnd_ = putBackFloor_ = 0;
+      mode_ = 0;
+      done += got;
+      break;
+    }
     if (bufferPos_ >= bufferEnd_ && !FillBuffer()) break;
     int32_t n = std::min(bufferEnd_ - bufferPos_, count - done);
     std::memcpy(out + done, buffer_.get() + bufferPos_, static_cast<size_t>(n));
@@ -106,6 +116,15 @@ int32_t TS_BufferStream::Write(const void* buffer, int32_t count) {
   }
   if (mode_ != 2) bufferPos_ = 0;  // an empty buffer set up for writing
   bufferEnd_ = bufferSize_;
+  if (count >= bufferSize_ && !OnBufferFlushed) {
+    // A block at least as large as the buffer: the pending bytes first, then the block
+    // straight from the caller's memory. A block the base stream takes only in part counts
+    // as not taken, as a buffer whose flush comes short does.
+    if (bufferPos_ > 0 && !FlushBuffer()) return 0;
+    mode_ = 0;
+    bufferPos_ = 0;
+    return baseStream_->Write(buffer, count) == count ? count : 0;
+  }
   const auto* in = static_cast<const uint8_t*>(buffer);
   int32_t done = 0;
   while (done < count) {
@@ -145,16 +164,26 @@ int64_t TS_BufferStream::Seek(int64_t offset, int origin) {
           FormatText(GetStringResource("S_Stream", kSeekOriginMessage), origin));
   }
   if (target == logical) return target;
+  if (mode_ == 1 && !OnBufferFilled && target >= logical - bufferPos_ &&
+      target <= logical + (bufferEnd_ - bufferPos_)) {
+    // Within the bytes the buffer holds: the read position moves there (skipping a local
+    // header's name, or going back a few bytes) without touching BaseStream. As after any
+    // repositioning seek, nothing can be put back until a byte has been read.
+    bufferPos_ += static_cast<int32_t>(target - logical);
+    putBackFloor_ = bufferPos_;
+    return target;
+  }
   if (mode_ == 2 && !FlushBuffer())
     throw platform::EStreamError(GetStringResource("S_Stream", kSeekErrorMessage));
   baseStream_->Seek(target, 0);
   bufferPos_ = -1;
+  putBackFloor_ = 0;
   mode_ = 0;
   return target;
 }
 
 void TS_BufferStream::PutBack(uint8_t ch) {
-  if (bufferPos_ <= 0)
+  if (bufferPos_ <= putBackFloor_)
     throw platform::EStreamError(GetStringResource("S_Stream", kPutbackOverflowMessage));
   buffer_[--bufferPos_] = ch;
 }

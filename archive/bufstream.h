@@ -9,7 +9,14 @@
 //              stands behind them;
 //   2 writing  [0, BufferPos) are bytes not yet written; BaseStream stands where they go.
 // BufferPos is "unset" (-1) after creation and after a repositioning seek. A seek to the
-// current logical position touches nothing and keeps the buffer.
+// current logical position touches nothing and keeps the buffer, and so does a seek to a
+// position among the bytes read into it (while no OnBufferFilled handler is assigned).
+//
+// Large blocks bypass the buffer: a write of at least BufferSize bytes, and the part of a
+// read that is at least BufferSize bytes once the buffered bytes are used up, go straight
+// between BaseStream and the caller's memory in one call (the data path moves 16,000-byte
+// and larger blocks). While an OnBufferFilled or OnBufferFlushed handler is assigned every
+// byte goes through the buffer, so the handler sees every fill and flush.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +108,9 @@ class TS_BufferStream : public TStream {
   std::unique_ptr<uint8_t[]> buffer_;
   int32_t bufferPos_ = -1;  // -1: unset
   int32_t bufferEnd_ = 0;
+  // PutBack steps back no further than this: the start of the buffer, or where a seek
+  // within the buffer put the read position.
+  int32_t putBackFloor_ = 0;
   int32_t bufferSize_ = kBufferSizeDefault;
   int mode_ = 0;
 };

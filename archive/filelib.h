@@ -29,6 +29,10 @@ class TFileStream : public TStream {
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, int origin) override;
   std::optional<int64_t> LastWriteTime() { return file_->LastWriteTime(); }
+  platform::FsError SetTimeAndAttributes(std::optional<int64_t> unixSeconds,
+                                         std::optional<uint32_t> attributes) {
+    return file_->SetTimeAndAttributes(unixSeconds, attributes);
+  }
 
  private:
   std::unique_ptr<platform::File> file_;
@@ -43,6 +47,12 @@ class TLFNFileStream : public TS_BufferStream {
   ~TLFNFileStream() override;
   // The file's last-write time (seconds since 1970, UTC), read from the open file.
   std::optional<int64_t> LastWriteTime() { return file_->LastWriteTime(); }
+  // The file's last-write time and attributes (platform::File::SetTimeAndAttributes); write
+  // the pending bytes first.
+  platform::FsError SetTimeAndAttributes(std::optional<int64_t> unixSeconds,
+                                         std::optional<uint32_t> attributes) {
+    return file_->SetTimeAndAttributes(unixSeconds, attributes);
+  }
   const std::string& FileName() const { return fileName_; }
 
  private:

@@ -98,19 +98,39 @@ void TUnZipper::GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileI
   --state.FilesCount;
 }
 
-void TUnZipper::CloseOutput(bool flush) {
+void TUnZipper::FinishOutput(const TZipHeaderInfo& header) {
   if (!outStream_) return;
   std::unique_ptr<TLFNFileStream> out = std::move(outStream_);
-  if (flush && out->Mode() == 2 && !out->FlushBuffer())
+  if (out->Mode() == 2 && !out->FlushBuffer())
     throw platform::EInOutError("Cannot write " + out->FileName() + " (disk full?)");
+  // Its time and attributes (the DOS attribute byte of the record) on the open file, after
+  // the last byte: a read-only file carries its time too. Failures leave them unset.
+  std::optional<uint32_t> attributes;
+  if (RetainAttributes) {
+    const uint32_t dos =
+        header.ExternalAttributes & (platform::kAttrReadOnly | platform::kAttrHidden |
+                                     platform::kAttrSystem | platform::kAttrArchive);
+    attributes = dos != 0 ? dos : platform::kAttrNormal;
+  }
+  out->SetTimeAndAttributes(platform::DosToUnixTime(header.DateTime), attributes);
+}
+
+TLFNFileStream* TUnZipper::CreateOutput(const std::string& folder, const std::string& target) {
+  try {
+    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate);
+  } catch (const platform::EFCreateError&) {
+    // The folder was made or seen for an earlier member; when it has gone since, it is made
+    // again, as it would have been had it been looked at for this member.
+    if (platform::DirectoryExists(folder)) throw;
+    platform::ForceDirectories(folder);
+    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate);
+  }
+  return outStream_.get();
 }
 
 void TUnZipper::DiscardOutput(const std::string& target) {
   if (TestOnly) return;
-  try {
-    CloseOutput(false);
-  } catch (...) {
-  }
+  outStream_.reset();  // closed without its pending bytes
   platform::SetAttributes(target, platform::kAttrNormal);
   platform::DeleteFile(target);
 }
@@ -167,7 +187,10 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   if (!TestOnly) {
     if (!FitsMaxPath(folder, target)) return GiveUp(state, srPathTooLong, fileIndex);
     if (LinkInPath(folder)) return GiveUp(state, srLinkInPath, fileIndex);
-    if (!platform::DirectoryExists(folder)) platform::ForceDirectories(folder);
+    // Files of one folder follow each other: the folder is looked at once for them all.
+    if ((folderMember || folder != existingFolder_) && !platform::DirectoryExists(folder))
+      platform::ForceDirectories(folder);
+    existingFolder_ = folder;
   }
 
   // Folder members only stand for their folder.
@@ -228,7 +251,7 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   bool skip = false;
   if (OnStartUnZip) OnStartUnZip(*this, fileIndex, target, skip);
   if (skip) return;
-  if (!TestOnly) outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate);
+  if (!TestOnly) CreateOutput(folder, target);
   bool decoded = false;
   try {
     const int status = decode::DecodeMember(state);
@@ -241,23 +264,10 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
     throw;
   }
   try {
-    CloseOutput(true);
+    FinishOutput(header);
   } catch (...) {
     DiscardOutput(target);
     throw;
-  }
-
-  // Finishing the file: its time first (a read-only file may refuse it afterwards), then
-  // the attributes (the DOS attribute byte of the record).
-  if (!TestOnly) {
-    if (std::optional<int64_t> time = platform::DosToUnixTime(header.DateTime))
-      platform::SetLastWriteTime(target, *time);
-    if (RetainAttributes) {
-      uint32_t attributes =
-          header.ExternalAttributes & (platform::kAttrReadOnly | platform::kAttrHidden |
-                                       platform::kAttrSystem | platform::kAttrArchive);
-      platform::SetAttributes(target, attributes != 0 ? attributes : platform::kAttrNormal);
-    }
   }
 
   // Verdict: the decoder finished, the size is the recorded one and the CRC matches.

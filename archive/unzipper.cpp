@@ -555,6 +555,7 @@ int TUnZipper::MemberLoop() {
     if (selectedCount > 0 && !stopNow) {
       IndexPhysicalOrder();
       linkFreeFolder_.clear();
+      existingFolder_.clear();
       // With DoAll every member is selected but the folder entries that RecreateDirs does
       // not want; those were counted out above and are passed over like any other.
       for (int i = 0; i < count; ++i) {

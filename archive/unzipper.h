@@ -184,7 +184,12 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   bool OverlapsNextMember(const TZipHeaderInfo& member, uint64_t dataEnd) const;
   // A link at one of the folders of `folder` (which ends in "\") below DestDir.
   bool LinkInPath(const std::string& folder);
-  void CloseOutput(bool flush);
+  // Creates the member's output file in `folder` (made again when it has gone since it was
+  // last seen).
+  TLFNFileStream* CreateOutput(const std::string& folder, const std::string& target);
+  // Writes the pending bytes (EInOutError when the disk refuses them), sets the file's time
+  // and attributes from the record and closes it.
+  void FinishOutput(const TZipHeaderInfo& header);
   // Closes (without its pending bytes) and deletes the unverified output of a failed member.
   void DiscardOutput(const std::string& target);
   void GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileIndex);
@@ -227,6 +232,7 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   };
   std::vector<PhysicalPlace> physicalOrder_;
   std::string linkFreeFolder_;
+  std::string existingFolder_;  // the last destination folder made or found
 };
 
 }  // namespace archive

@@ -23,9 +23,14 @@
 
 namespace decode {
 
+class DecryptAhead;
+
 constexpr int kBlockSize = 16000;     // input and output blocks
 constexpr int kBlockAlloc = 16001;    // as allocated
 constexpr int kWorkAreaSize = 32780;  // windows and code tables of the decoders
+// Runs of whole blocks are written to the file, and stored data read, in one call of up to
+// this many bytes; they are still counted, checked and reported block by block.
+constexpr int kLargeWrite = 8 * kBlockSize;
 
 // What the component provides to the data path of one member.
 class MemberHost {
@@ -62,6 +67,9 @@ struct TZipKeys {
 // The run state: allocated once per UnZip call (it is large; keep it on the heap, e.g.
 // std::make_unique<TUnZipState>()), reused for every member.
 struct TUnZipState {
+  TUnZipState();
+  ~TUnZipState();  // ends the decryption thread, when there is one
+
   // Windows and code tables of the decoders (layout per method in the decoder files).
   alignas(8) uint8_t WorkArea[kWorkAreaSize];
   // Input block: InCount bytes not yet delivered, starting at InBuffer[InPos].
@@ -108,6 +116,12 @@ struct TUnZipState {
 
   // Output window of the deflate decoder, allocated at the run's first deflated member.
   std::unique_ptr<uint8_t[]> InflateWindow;
+  // The stored copy's blocks (kLargeWrite bytes), allocated at the run's first stored member.
+  std::unique_ptr<uint8_t[]> CopyBuffer;
+  // The thread that decrypts input ahead of the decoder (decode/decrypt_ahead.h), started at
+  // the run's first member that uses it, and whether the current member does.
+  std::unique_ptr<DecryptAhead> Ahead;
+  bool AheadActive = false;
 
   bool Encrypted() const { return (Flags & 1) != 0; }
 };
@@ -136,7 +150,8 @@ uint8_t DecryptHeader(TUnZipState& state, const std::string& password);
 
 // Prepares the data path for the member described by the fields above: CompressedLeft and
 // OutputSize from the record, empty blocks, cleared bit reader, CRC register 0xFFFFFFFF,
-// Written 0. The keys are kept (DecryptHeader has just seeded them).
+// Written 0. The keys are kept (DecryptHeader has just seeded them); a large encrypted
+// member's input is decrypted from them by the second thread.
 void ResetForMember(TUnZipState& state);
 
 // Runs the decoder of state.Method and returns its status: 0 stored, 1 shrink, 2-5 reduce
@@ -164,6 +179,11 @@ inline int FetchByte(TUnZipState& state, uint8_t& b);
 // does raises EFatalUnzipError ("Premature end of file reached") unless the host can go on
 // in the next volume. Used by FetchByte and the fast readers.
 bool ReadInputBlock(TUnZipState& state);
+
+// Completes a read of `count` bytes of which `got` are in `buffer`: raises EFatalUnzipError
+// ("Premature end of file reached") when some are missing and the host cannot go on in the
+// next volume, else reads the rest from the following volumes.
+void CompleteRead(TUnZipState& state, uint8_t* buffer, int32_t count, int32_t got);
 
 inline int FetchByte(TUnZipState& state, uint8_t& b) {
   if (state.CompressedLeft <= 0) {

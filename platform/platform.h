@@ -137,6 +137,12 @@ class File {
   virtual int64_t Seek(int64_t offset, int origin) = 0;
   virtual int64_t Size() = 0;
   virtual std::optional<int64_t> LastWriteTime() = 0;  // of the open file
+  // Sets the open file's last-write time and attributes (each when given) after its last
+  // write, with the result SetLastWriteTime and then SetAttributes by path would have, but
+  // on the open file: one call on Windows, futimens and (when the mode changes) fchmod on
+  // POSIX. A read-only file still carries the time.
+  virtual FsError SetTimeAndAttributes(std::optional<int64_t> unixSeconds,
+                                       std::optional<uint32_t> attributes) = 0;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -148,6 +154,8 @@ std::string SystemDirectory();                   // C:\windows\system32 under Wi
 std::string CurrentDirectory();                  // the current folder of the current drive
 enum class SpecialFolder { Programs, Desktop };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder);
+// The processors this process may run on (its affinity mask), at least 1.
+unsigned AvailableProcessors();
 
 // The absolute form of a path by the system's full-path rules (GetFullPathName), as text:
 // nothing needs to exist. "/" reads as "\"; a relative path is taken from the current

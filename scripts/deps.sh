@@ -17,6 +17,7 @@ packages=(
   wine wine64
   xvfb xdotool imagemagick x11-utils
   zip unzip libarchive-tools libdeflate-tools python3 libdeflate-dev locales
+  hyperfine strace
 )
 wine32_package=wine32:i386
 

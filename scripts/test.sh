@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native suites (with AddressSanitizer and
 # UndefinedBehaviorSanitizer), then a Windows build's suites under Wine, then a short run of
-# each fuzz target over its seeds. Any failure makes it exit non-zero. Safe to run again.
+# each fuzz target over its seeds, then the decode and archive suites under ThreadSanitizer.
+# Any failure makes it exit non-zero. Safe to run again.
 #
 # The Windows suites run on the 32-bit build (the product) where this machine runs i386
 # programs, and on the 64-bit build under 64-bit Wine where it cannot (scripts/wine-arch.sh
@@ -89,6 +90,17 @@ step "tests under Wine ($wine_arch build)" \
 echo "== native tests (native-asan)"
 step "native tests (native-asan)" \
   ctest --test-dir build/native-asan -L native --output-on-failure -j "$jobs" "${filter[@]}"
+
+# The decryption thread beside the decoder, under ThreadSanitizer: only the two suites that
+# drive it are built.
+echo "== build: native-tsan (decode_tests, archive_tests)"
+cmake --preset native-tsan >/dev/null
+cmake --build --preset native-tsan -j "$jobs"
+echo "== decode and archive tests under ThreadSanitizer (native-tsan)"
+step "decode and archive tests (native-tsan)" \
+  env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build/native-tsan -R '^(decode_tests|archive_tests)$' --output-on-failure \
+  -j "$jobs"
 
 echo
 echo "== summary"

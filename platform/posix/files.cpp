@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 
 #include "platform/posix/hostpath.h"
 #include "platform/posix/sandbox.h"
@@ -64,6 +65,13 @@ uint32_t AttributesOf(const std::string& host, const struct stat& st) {
   return attributes == 0 ? kAttrNormal : attributes;
 }
 
+// The permission bits that give a file the read-only attribute or take it away.
+mode_t ModeFor(const struct stat& st, uint32_t attributes) {
+  const mode_t mode = (attributes & kAttrReadOnly) ? st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                                                   : st.st_mode | S_IWUSR;
+  return mode & 07777;
+}
+
 bool IsReadOnlyFile(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
@@ -104,7 +112,10 @@ bool CopyContents(int from, int to) {
 
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // `host`: the file's host path (for the attribute store); `known`: its stat() when the
+  // opener knows it (an existing file that was emptied).
+  PosixFile(int fd, std::string host, std::optional<struct stat> known = std::nullopt)
+      : fd_(fd), host_(std::move(host)), known_(known) {}
   ~PosixFile() override { close(fd_); }
 
   int64_t Read(void* buffer, int64_t count) override {
@@ -160,8 +171,29 @@ class PosixFile final : public File {
     return static_cast<int64_t>(st.st_mtim.tv_sec);
   }
 
+  FsError SetTimeAndAttributes(std::optional<int64_t> unixSeconds,
+                               std::optional<uint32_t> attributes) override {
+    if (unixSeconds) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*unixSeconds), 0}};
+      if (futimens(fd_, times) != 0) return FromErrno(errno, host_);
+    }
+    if (!attributes) return FsError::None;
+    struct stat st {};
+    if (known_) {
+      st = *known_;
+    } else if (fstat(fd_, &st) != 0) {
+      return FromErrno(errno, host_);
+    }
+    const mode_t mode = ModeFor(st, *attributes);
+    if (mode != (st.st_mode & 07777) && fchmod(fd_, mode) != 0) return FromErrno(errno, host_);
+    AttributeStore()[host_] = *attributes & kStoredBits;
+    return FsError::None;
+  }
+
  private:
   int fd_;
+  std::string host_;
+  std::optional<struct stat> known_;
 };
 
 }  // namespace
@@ -198,9 +230,7 @@ FsError SetAttributes(const std::string& path, uint32_t attributes) {
     AttributeStore()[host] = attributes & (kStoredBits | kAttrReadOnly);
     return FsError::None;
   }
-  const mode_t mode = (attributes & kAttrReadOnly) ? st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
-                                                   : st.st_mode | S_IWUSR;
-  if (chmod(host.c_str(), mode & 07777) != 0) return FromErrno(errno, host);
+  if (chmod(host.c_str(), ModeFor(st, attributes)) != 0) return FromErrno(errno, host);
   AttributeStore()[host] = attributes & kStoredBits;
   return FsError::None;
 }
@@ -469,7 +499,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(FromErrno(errno, host));
     if (error) *error = FsError::None;
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd, host);
   }
   // Created files never follow a link: a link where the file goes is replaced by the file.
   bool exists = LinkStat(host, seen, &st);
@@ -487,7 +517,10 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     AttributeStore().erase(host);
   }
   if (error) *error = FsError::None;
-  return std::make_unique<PosixFile>(fd);
+  // An emptied file keeps its permissions, which the lookup has seen; a new one's follow the
+  // process's umask.
+  return std::make_unique<PosixFile>(fd, host,
+                                     exists ? std::optional<struct stat>(st) : std::nullopt);
 }
 
 void posix::LimitWrites(int64_t bytes) {

@@ -5,6 +5,21 @@
 
 namespace platform::detail {
 
+namespace {
+
+// The zone's offset from UTC at `t`, in seconds.
+std::optional<long> OffsetAt(std::time_t t) {
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  return tm.tm_gmtoff;
+}
+
+}  // namespace
+
+// mktime looks at the time-zone file again on every call (one system call per file of an
+// extraction); localtime_r reads it once. Where the zone's offset is the same for a day on
+// either side (no daylight-saving change, no shift of the zone of up to a day), the local
+// time names exactly one instant, found from the offset; mktime decides only near a change.
 std::optional<int64_t> LocalToUnix(const CivilTime& local) {
   std::tm tm{};
   tm.tm_year = local.year - 1900;
@@ -14,6 +29,14 @@ std::optional<int64_t> LocalToUnix(const CivilTime& local) {
   tm.tm_min = local.minute;
   tm.tm_sec = local.second;
   tm.tm_isdst = -1;  // whatever daylight saving time says for that day
+  std::tm utc = tm;
+  const std::time_t asUtc = timegm(&utc);
+  constexpr std::time_t kDay = 26 * 3600;
+  if (const std::optional<long> offset = OffsetAt(asUtc)) {
+    const std::time_t t = asUtc - *offset;
+    if (OffsetAt(t) == offset && OffsetAt(t - kDay) == offset && OffsetAt(t + kDay) == offset)
+      return static_cast<int64_t>(t);
+  }
   const std::time_t t = std::mktime(&tm);
   if (t == static_cast<std::time_t>(-1)) return std::nullopt;
   return static_cast<int64_t>(t);

@@ -37,8 +37,7 @@ DWORD Attributes(const std::string& path) {
 
 // Windows refuses to overwrite a read-only file; Wine run by root would let it through (the
 // host's permissions do not bind root), so the check is made here as well.
-bool IsReadOnlyFile(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+bool IsReadOnlyFile(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
@@ -97,6 +96,21 @@ class Win32File final : public File {
     FILETIME written;
     if (!GetFileTime(handle_, nullptr, nullptr, &written)) return std::nullopt;
     return ToUnix(written);
+  }
+
+  FsError SetTimeAndAttributes(std::optional<int64_t> unixSeconds,
+                               std::optional<uint32_t> attributes) override {
+    if (!unixSeconds && !attributes) return FsError::None;
+    // Zero leaves a time, and the attributes, as they are.
+    FILE_BASIC_INFO info{};
+    if (unixSeconds) {
+      const FILETIME time = ToFileTime(*unixSeconds);
+      info.LastWriteTime.LowPart = time.dwLowDateTime;
+      info.LastWriteTime.HighPart = static_cast<LONG>(time.dwHighDateTime);
+    }
+    if (attributes) info.FileAttributes = *attributes != 0 ? *attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info) ? FsError::None
+                                                                                  : LastError();
   }
 
  private:
@@ -167,7 +181,8 @@ FsError CopyFile(const std::string& from, const std::string& to, bool failIfExis
   std::wstring source;
   std::wstring target;
   if (!ToWidePath(from, &source) || !ToWidePath(to, &target)) return FsError::Invalid;
-  if (!failIfExists && IsReadOnlyFile(target)) return FsError::AccessDenied;
+  if (!failIfExists && IsReadOnlyFile(GetFileAttributesW(target.c_str())))
+    return FsError::AccessDenied;
   return CopyFileW(source.c_str(), target.c_str(), failIfExists) ? FsError::None : LastError();
 }
 
@@ -278,8 +293,9 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
                                  ? RemoveDirectoryW(wide.c_str())
                                  : DeleteFileW(wide.c_str());
         if (!removed) return fail(LastError());
+      } else if (IsReadOnlyFile(attributes)) {
+        return fail(FsError::AccessDenied);
       }
-      if (IsReadOnlyFile(wide)) return fail(FsError::AccessDenied);
       break;
     }
   }

@@ -36,6 +36,14 @@ std::string CurrentDirectory() {
   return winpath::DropTrailingBackslash(win32::FromWide(buffer.data(), length));
 }
 
+unsigned AvailableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  unsigned count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}
+
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder) {
   const int csidl = folder == SpecialFolder::Programs ? CSIDL_PROGRAMS : CSIDL_DESKTOPDIRECTORY;
   LPITEMIDLIST items = nullptr;

@@ -158,4 +158,31 @@ TEST_F(Destination, ReadOnlyMembersKeepTheirRecordedTime) {
   platform::SetAttributes(file, platform::kAttrNormal);
 }
 
+// Files of one folder follow each other and the folder is looked at once for them all; a
+// folder that a handler removed after the first file (as a placement that moves each file
+// away may) is made again for the next one, and a hidden member still comes out with its
+// time and attribute.
+TEST_F(Destination, FolderRemovedBetweenTwoOfItsFilesIsMadeAgain) {
+  Member hidden{"d/b.txt", "second"};
+  hidden.externalAttributes = platform::kAttrHidden | platform::kAttrArchive;
+  hidden.dosDateTime = 0x3A2B6000;  // 2009-01-11 12:00:00
+  Use({{"d/a.txt", "first"}, hidden, {"d/c.txt", "third"}});
+  zipper_.RecreateDirs = true;
+  std::vector<std::string> moved;
+  zipper_.OnEndUnZip = [&](TUnZipper&, int, const std::string& name) {
+    const std::string kept = dir_.File(winpath::FileNameOf(name));
+    ASSERT_EQ(platform::MoveFile(name, kept), platform::FsError::None);
+    if (moved.empty()) ASSERT_EQ(platform::RemoveDirectory(Out() + "\\d"), platform::FsError::None);
+    moved.push_back(kept);
+  };
+  EXPECT_EQ(zipper_.UnZip(), 3);
+  ASSERT_EQ(moved.size(), 3u);
+  EXPECT_EQ(archive_test::ReadFile(moved[0]), "first");
+  EXPECT_EQ(archive_test::ReadFile(moved[1]), "second");
+  EXPECT_EQ(archive_test::ReadFile(moved[2]), "third");
+  EXPECT_EQ(*platform::GetAttributes(moved[1]) & platform::kAttrHidden, platform::kAttrHidden);
+  EXPECT_EQ(platform::GetLastWriteTime(moved[1]), platform::DosToUnixTime(hidden.dosDateTime));
+  EXPECT_TRUE(skipped_.empty());
+}
+
 }  // namespace

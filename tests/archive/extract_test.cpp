@@ -4,12 +4,14 @@
 // members without an exception; a missing volume ends with an error instead of a loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/unzipper.h"
+#include "decode/decrypt_ahead.h"
 #include "decode/unzip_errors.h"
 #include "decode/zipcrypt.h"
 #include "platform/exceptions.h"
@@ -168,9 +170,7 @@ TEST_F(InfoZip, WrongPasswordPassingTheCheckByteFailsTheCrc) {
     archive_test::TempDir dir;
     TUnZipper z;
     std::vector<std::string> events;
-    z.OnStartUnZip = [&](TUnZipper&, int, const std::string&, bool&) {
-      events.push_back("start");
-    };
+    z.OnStartUnZip = [&](TUnZipper&, int, const std::string&, bool&) { events.push_back("start"); };
     z.OnEndUnZip = [&](TUnZipper&, int, const std::string&) { events.push_back("end"); };
     z.OnBadPassword = [&](TUnZipper&, int index, std::string& newPassword) {
       EXPECT_EQ(index, 0);
@@ -246,6 +246,49 @@ TEST_F(InfoZip, SpannedSetVolumeByVolume) {
   EXPECT_EQ(zipper_.SpanMode(), 2);
   EXPECT_EQ(zipper_.SortMode, archive::ByName);  // extracted in physical order, listed by name
   EXPECT_EQ(zipper_.FullName(0), "tree\\hello.txt");
+}
+
+// The decryption thread: an encrypted spanned set whose large member's data crosses two
+// volumes gives the same events, in the same order, and the same files with the thread as
+// without it.
+TEST_F(InfoZip, EncryptedSpannedSetIsTheSameWithAndWithoutTheDecryptionThread) {
+  std::vector<std::string> seen[2];
+  const decode::DecryptAheadUse uses[2] = {decode::DecryptAheadUse::Never,
+                                           decode::DecryptAheadUse::Always};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "without the thread" : "with the thread");
+    archive_test::TempDir dir;
+    TUnZipper z;
+    std::vector<std::string>& events = seen[i];
+    z.OnGetNextDisk = [&](TUnZipper& sender, int volume, std::string& name) {
+      events.push_back("disk " + std::to_string(volume));
+      sender.DefaultNextDisk(sender, volume, name);
+    };
+    z.OnFilePercentDone = [&](TUnZipper&, int p) { events.push_back("file " + std::to_string(p)); };
+    z.OnTotalPercentDone = [&](TUnZipper&, int p) {
+      events.push_back("total " + std::to_string(p));
+    };
+    z.OnEndUnZip = [&](TUnZipper&, int, const std::string& name) {
+      events.push_back("end " + name.substr(dir.File("out").size()));
+    };
+    z.SetZipName(Made("spanned-encrypted.zip"));
+    z.SetDestDir(dir.File("out"));
+    z.RecreateDirs = true;
+    z.DoAll = true;
+    z.OverwriteMode = archive::Always;
+    z.Password = "secret";
+    decode::SetDecryptAheadUse(uses[i]);
+    int result = 0;
+    EXPECT_NO_THROW(result = z.UnZip());
+    decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
+    EXPECT_EQ(result, 3);
+    for (const char* f : {"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"})
+      EXPECT_TRUE(archive_test::ReadFile(dir.File("out") + "\\" + f) ==
+                  archive_test::ReadFile(Made("src") + "\\" + f))
+          << f;
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_GT(std::count(seen[0].begin(), seen[0].end(), "disk 2"), 0);
 }
 
 TEST_F(InfoZip, MissingVolumeEndsWithAnError) {

@@ -23,8 +23,8 @@ TEST(FullDisk, ShortWriteFailsTheMemberAndDeletesItsOutput) {
     const char* name;
     int64_t room;  // bytes the disk takes
   };
-  // The member's 20,000 bytes go out through the file stream's 8,192-byte buffer: two full
-  // buffers while it is written, the rest when it is closed.
+  // The member's 20,000 bytes go out as a block of 16,000 straight to the file while it is
+  // written and the rest, held in the file stream's buffer, when it is closed.
   const Row rows[] = {{"nothing fits", 0},
                       {"the first buffer is cut", 5000},
                       {"the second buffer is cut", 8192 + 100},

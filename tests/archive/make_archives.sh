@@ -14,6 +14,7 @@
 #   many.zip        zip -r: 65,000 empty files in one folder
 #   spanned.001 ... zip -s 64k: a spanned set, renamed to the volume names the component
 #                   asks for (spanned.zip, the last part, is also there as spanned.NNN)
+#   spanned-encrypted.001 ...  the same with -P secret
 set -euo pipefail
 out=$1
 rm -rf "$out"
@@ -71,11 +72,14 @@ python3 -c 'for i in range(65000): open("many/d/f%05d" % i, "w").close()'
 rm -rf many
 
 zip -q -s 64k ../spanned.zip tree/noise.bin tree/hello.txt tree/sub/text.txt
+zip -q -s 64k -P secret ../spanned-encrypted.zip tree/noise.bin tree/hello.txt tree/sub/text.txt
 cd "$out"
-last=$(ls spanned.z[0-9]* | wc -l)
-for part in spanned.z[0-9]*; do
-  n=${part#spanned.z}
-  mv "$part" "spanned.$(printf '%03d' $((10#$n)))"
+for set in spanned spanned-encrypted; do
+  last=$(ls $set.z[0-9]* | wc -l)
+  for part in $set.z[0-9]*; do
+    n=${part#$set.z}
+    mv "$part" "$set.$(printf '%03d' $((10#$n)))"
+  done
+  cp $set.zip "$set.$(printf '%03d' $((last + 1)))"
 done
-cp spanned.zip "spanned.$(printf '%03d' $((last + 1)))"
 touch stamp

@@ -68,6 +68,76 @@ TEST(BufferStream, ReadsThroughOneBufferPerBlock) {
   EXPECT_EQ(stream.Mode(), 0);
 }
 
+// Large blocks bypass the buffer: the part of a read that is at least a buffer long once the
+// buffered bytes are used up comes straight from the base stream, and a write of at least a
+// buffer goes straight to it after the waiting bytes. With a fill or flush handler assigned
+// every byte goes through the buffer, so the handler sees each fill and flush.
+TEST(BufferStream, LargeReadsAndWritesBypassTheBuffer) {
+  const std::string data = Pattern(50000);
+  for (bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "with handlers" : "without handlers");
+    MemoryStream base(data);
+    TS_BufferStream stream(&base);
+    int fills = 0, flushes = 0;
+    if (handler) {
+      stream.OnBufferFilled = [&](TS_BufferStream&) { ++fills; };
+      stream.OnBufferFlushed = [&](TS_BufferStream&) { ++flushes; };
+    }
+    std::string got(30100, '\0');
+    ASSERT_EQ(stream.Read(got.data(), 100), 100);
+    ASSERT_EQ(stream.Read(got.data() + 100, 30000), 30000);
+    EXPECT_EQ(got, data.substr(0, 30100));
+    EXPECT_EQ(base.reads, handler ? 4 : 2);  // the buffer's 8,192 bytes, then the rest at once
+    EXPECT_EQ(fills, handler ? 4 : 0);
+    EXPECT_EQ(stream.Seek(0, 1), 30100);
+    char c = 0;
+    ASSERT_EQ(stream.Read(&c, 1), 1);
+    EXPECT_EQ(c, data[30100]);
+
+    MemoryStream out;
+    {
+      TS_BufferStream writer(&out);
+      if (handler) writer.OnBufferFlushed = [&](TS_BufferStream&) { ++flushes; };
+      EXPECT_EQ(writer.Write(data.data(), 100), 100);
+      EXPECT_EQ(writer.Write(data.data() + 100, 20000), 20000);
+      EXPECT_EQ(out.writes, 2);  // the waiting bytes and the block, or two full buffers
+      EXPECT_EQ(out.data().size(), handler ? 16384u : 20100u);
+    }
+    EXPECT_EQ(out.data(), data.substr(0, 20100));
+    EXPECT_EQ(flushes, handler ? 3 : 0);
+  }
+}
+
+// A seek among the bytes read into the buffer moves the read position there without
+// touching the base stream; as after any seek, nothing can be put back before a byte has
+// been read.
+TEST(BufferStream, SeekWithinTheBufferedBytesKeepsThem) {
+  MemoryStream base(Pattern(1000));
+  TS_BufferStream stream(&base);
+  char buffer[10];
+  ASSERT_EQ(stream.Read(buffer, 10), 10);
+  const int reads = base.reads, seeks = base.seeks;
+  EXPECT_EQ(stream.Seek(500, 0), 500);
+  ASSERT_EQ(stream.Read(buffer, 5), 5);
+  EXPECT_EQ(std::string(buffer, 5), Pattern(1000).substr(500, 5));
+  EXPECT_EQ(stream.Seek(-300, 1), 205);
+  try {
+    stream.PutBack('x');
+    FAIL() << "put back right after a seek";
+  } catch (const platform::EStreamError& e) {
+    EXPECT_STREQ(e.what(), "Putback overflow");
+  }
+  ASSERT_EQ(stream.Read(buffer, 1), 1);
+  EXPECT_EQ(buffer[0], Pattern(1000)[205]);
+  stream.PutBack('y');
+  ASSERT_EQ(stream.Read(buffer, 1), 1);
+  EXPECT_EQ(buffer[0], 'y');
+  EXPECT_EQ(base.reads, reads);
+  EXPECT_EQ(base.seeks, seeks);
+  EXPECT_EQ(stream.Seek(5000, 0), 5000);  // beyond the buffered bytes: the base stream moves
+  EXPECT_EQ(base.seeks, seeks + 1);
+}
+
 TEST(BufferStream, SeekRules) {
   struct Case {
     const char* what;
@@ -217,16 +287,22 @@ TEST(BufferStream, ShortFlushAtTheEndOfAWriteIsReported) {
   EXPECT_LT(stream.Write(data.data() + 100, 8092), 8092);
 }
 
-TEST(FileStream, WritesTheFirstBlockAtOnceAndTheRestOnClose) {
+// A write smaller than the buffer waits in it until the file is closed; one at least as
+// large as the buffer goes to the file at once, behind the bytes that were waiting.
+TEST(FileStream, SmallWritesWaitInTheBufferLargeOnesGoStraightToTheFile) {
   archive_test::TempDir dir;
   std::string path = dir.File("out.bin");
+  const std::string data = Pattern(10010);
   {
     archive::TLFNFileStream stream(path, archive::fmCreate);
-    std::string data = Pattern(10000);
-    EXPECT_EQ(stream.Write(data.data(), 10000), 10000);
-    EXPECT_EQ(archive_test::ReadFile(path)->size(), 8192u);
+    EXPECT_EQ(stream.Write(data.data(), 100), 100);
+    EXPECT_EQ(archive_test::ReadFile(path)->size(), 0u);
+    EXPECT_EQ(stream.Write(data.data() + 100, 9900), 9900);
+    EXPECT_EQ(*archive_test::ReadFile(path), data.substr(0, 10000));
+    EXPECT_EQ(stream.Write(data.data() + 10000, 10), 10);
+    EXPECT_EQ(stream.Seek(0, 1), 10010);
   }
-  EXPECT_EQ(*archive_test::ReadFile(path), Pattern(10000));
+  EXPECT_EQ(*archive_test::ReadFile(path), data);
 }
 
 TEST(FileStream, OpenFailuresRaiseTheFileExceptions) {

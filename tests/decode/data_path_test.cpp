@@ -183,6 +183,64 @@ TEST(DataPath, StoredMemberCutShortIsPrematureEndUnlessTheNextVolumeContinues) {
   }
 }
 
+// Large blocks: the stored copy and a decoder handing over many bytes write runs of whole
+// blocks to the file in one call of 64 KiB or more, and still report every block of 16000
+// on its own; a size guard or data that ends inside a run stops at the same block as a
+// block-by-block copy would.
+TEST(DataPath, RunsOfWholeBlocksAreWrittenAtOnceAndReportedBlockByBlock) {
+  const Bytes data = Pattern(300000);
+  std::vector<int32_t> blocks(18, 16000);
+  blocks.push_back(12000);
+  const auto expectLargeWrites = [](const FakeHost& host) {
+    for (size_t i = 0; i + 1 < host.writes.size(); ++i) {
+      EXPECT_GE(host.writes[i], 65536);
+      EXPECT_EQ(host.writes[i] % 16000, 0);
+    }
+  };
+  {
+    SCOPED_TRACE("stored");
+    FakeHost host;
+    host.volumes = {data};
+    const MemberResult r =
+        RunMember({0, 0, data, 300000, ""}, host, *std::make_unique<decode::TUnZipState>());
+    EXPECT_EQ(r.output, data);
+    EXPECT_EQ(r.flushes, blocks);
+    EXPECT_EQ(r.crc, Crc32(data));
+    expectLargeWrites(host);
+  }
+  {
+    SCOPED_TRACE("handed over at once");
+    Fixture f({}, 0);
+    f.state->UncompressedSize = 300000;
+    decode::ResetForMember(*f.state);
+    decode::WriteOutput(*f.state, data.data(), 300000);
+    decode::FlushOutput(*f.state);
+    EXPECT_EQ(f.host.output, data);
+    EXPECT_EQ(f.host.flushes, blocks);
+    expectLargeWrites(f.host);
+  }
+  {
+    SCOPED_TRACE("stored, larger than recorded");
+    FakeHost host;
+    host.volumes = {data};
+    const MemberResult r =
+        RunMember({0, 0, data, 100000, ""}, host, *std::make_unique<decode::TUnZipState>());
+    EXPECT_TRUE(r.biggerThanUncompressed);
+    EXPECT_EQ(r.output, Bytes(data.begin(), data.begin() + 96000));
+    EXPECT_EQ(r.flushes, std::vector<int32_t>(6, 16000));
+  }
+  {
+    SCOPED_TRACE("stored, cut short inside a run");
+    FakeHost host;
+    host.volumes = {Bytes(data.begin(), data.begin() + 150000)};
+    EXPECT_THROW(
+        RunMember({0, 0, data, 300000, ""}, host, *std::make_unique<decode::TUnZipState>()),
+        decode::EFatalUnzipError);
+    EXPECT_EQ(host.output, Bytes(data.begin(), data.begin() + 144000));
+    EXPECT_EQ(host.flushes, std::vector<int32_t>(9, 16000));
+  }
+}
+
 TEST(DataPath, NextMemberStartsWithAnEmptyOutputBlock) {
   auto state = std::make_unique<decode::TUnZipState>();
   // A stored member larger than its record: the guard ends it with 16000 bytes waiting.

@@ -37,6 +37,7 @@ void FakeHost::OpenNextVolume() {
 
 void FakeHost::WriteOutputFile(const uint8_t* data, int32_t count) {
   output.insert(output.end(), data, data + count);
+  writes.push_back(count);
 }
 
 void FakeHost::OutputFlushed(int32_t count, int32_t written) {

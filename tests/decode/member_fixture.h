@@ -29,6 +29,7 @@ class FakeHost : public decode::MemberHost {
   Bytes output;
   std::vector<int32_t> flushes;      // count of each flushed block
   std::vector<int32_t> writtenSeen;  // `written` of each flush
+  std::vector<int32_t> writes;       // count of each write to the file
   int inputBlocks = 0;
   int volumesOpened = 0;
 

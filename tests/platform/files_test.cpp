@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/platform.h"
@@ -82,6 +83,47 @@ TEST(Files, AttributesRoundTrip) {
   }
   EXPECT_EQ(platform::GetAttributes(dir / "missing"), std::nullopt);
   EXPECT_EQ(platform::SetAttributes(dir / "missing", platform::kAttrArchive), FsError::NotFound);
+}
+
+// The time and attributes set on the file just written, before it is closed, are those that
+// SetLastWriteTime and SetAttributes by path would give: a read-only file keeps its time,
+// and a file emptied again gets the attributes asked for, whatever it had.
+TEST(Files, TimeAndAttributesSetOnTheOpenFile) {
+  ScratchFolder dir;
+  const int64_t time = *platform::DosToUnixTime(0x2C4A6000);
+  constexpr uint32_t kCompared =
+      platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
+  struct Case {
+    const char* what;
+    std::optional<int64_t> time;
+    std::optional<uint32_t> attributes;
+    bool existedHiddenBefore;  // an earlier file of the name was made hidden and system
+  };
+  const Case cases[] = {
+      {"read-only with its time", time, platform::kAttrReadOnly | platform::kAttrArchive, false},
+      {"normal, over a hidden system file", time, platform::kAttrNormal, true},
+      {"hidden and system", time, platform::kAttrHidden | platform::kAttrSystem, false},
+      {"time alone", time, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir / (std::string(c.what).substr(0, 4) + ".bin");
+    if (c.existedHiddenBefore) {
+      WriteBytes(file, "old");
+      ASSERT_EQ(platform::SetAttributes(file, platform::kAttrHidden | platform::kAttrSystem),
+                FsError::None);
+    }
+    {
+      auto open = platform::File::Open(file, platform::File::Mode::Create);
+      ASSERT_NE(open, nullptr);
+      ASSERT_EQ(open->Write("data", 4), 4);
+      EXPECT_EQ(open->SetTimeAndAttributes(c.time, c.attributes), FsError::None);
+    }
+    EXPECT_EQ(platform::GetLastWriteTime(file), c.time);
+    const uint32_t expected = c.attributes ? *c.attributes : 0;
+    EXPECT_EQ(*platform::GetAttributes(file) & kCompared, expected & kCompared);
+    platform::SetAttributes(file, platform::kAttrNormal);
+  }
 }
 
 TEST(Files, LastWriteTimeRoundTripsAsDosTimeInLocalTime) {
