@@ -172,7 +172,9 @@ TEST_F(Destination, FolderRemovedBetweenTwoOfItsFilesIsMadeAgain) {
   zipper_.OnEndUnZip = [&](TUnZipper&, int, const std::string& name) {
     const std::string kept = dir_.File(winpath::FileNameOf(name));
     ASSERT_EQ(platform::MoveFile(name, kept), platform::FsError::None);
-    if (moved.empty()) ASSERT_EQ(platform::RemoveDirectory(Out() + "\\d"), platform::FsError::None);
+    if (moved.empty()) {
+      ASSERT_EQ(platform::RemoveDirectory(Out() + "\\d"), platform::FsError::None);
+    }
     moved.push_back(kept);
   };
   EXPECT_EQ(zipper_.UnZip(), 3);

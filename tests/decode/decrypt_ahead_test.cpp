@@ -142,10 +142,11 @@ TEST(DecryptAhead, MembersAfterOneThatStoppedEarlyStartAfresh) {
     while ((std::string(password) == "pw" || got.size() < 20000) &&
            decode::FetchByte(*state, b) == 8)
       got.push_back(b);
-    if (std::string(password) == "pw")
+    if (std::string(password) == "pw") {
       EXPECT_EQ(got, plain);
-    else
+    } else {
       EXPECT_NE(Bytes(got.begin(), got.begin() + 100), Bytes(plain.begin(), plain.begin() + 100));
+    }
   }
   decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
 }
