@@ -22,6 +22,7 @@ class Host : public decode::MemberHost {
   size_t size = 0;
   size_t position = 0;
   int64_t written = 0;
+  int64_t reported = 0;  // bytes of the flush reports
   uint32_t crc = 0xFFFFFFFFu;
   std::string problem;
 
@@ -35,13 +36,19 @@ class Host : public decode::MemberHost {
   bool CanContinueOnNextVolume() override { return false; }
   void OpenNextVolume() override {}
   int64_t OutputPosition() override { return written; }
+  // A write carries one or more blocks; only the member's last block may be shorter than
+  // 16000 bytes, and every block is reported before the next write.
   void WriteOutputFile(const uint8_t* bytes, int32_t count) override {
-    if (count < 1 || count > decode::kBlockSize) problem = "block of " + std::to_string(count);
+    if (count < 1) problem = "empty write";
+    if (written % decode::kBlockSize != 0) problem = "a write behind a partial block";
+    if (reported != written) problem = "a write before the last one was reported";
     crc = decode::CrcUpdate(crc, bytes, size_t(count));
     written += count;
   }
   void OutputFlushed(int32_t count, int32_t total) override {
-    if (total != written || count > decode::kBlockSize) problem = "flush report out of step";
+    reported += count;
+    if (count < 1 || count > decode::kBlockSize || total != reported || total > written)
+      problem = "flush report out of step";
   }
 };
 
@@ -118,6 +125,7 @@ std::string RunInput(Target target, const uint8_t* data, size_t size) {
   if (!host.problem.empty()) return host.problem;
   if (host.written > outSize) return "output beyond the recorded size";
   if (host.written != state->Written) return "Written out of step";
+  if (host.reported != host.written) return "bytes written but not reported";
   if (~host.crc != decode::FinalCrc(*state)) return "CRC differs from the bytes written";
   return "";
 }
