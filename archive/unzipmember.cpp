@@ -130,7 +130,7 @@ TLFNFileStream* TUnZipper::CreateOutput(const std::string& folder, const std::st
 
 void TUnZipper::DiscardOutput(const std::string& target) {
   if (TestOnly) return;
-  outStream_.reset();  // closed without its pending bytes
+  outStream_.reset();  // closed; the file goes in any case
   platform::SetAttributes(target, platform::kAttrNormal);
   platform::DeleteFile(target);
 }

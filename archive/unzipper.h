@@ -190,7 +190,7 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   // Writes the pending bytes (EInOutError when the disk refuses them), sets the file's time
   // and attributes from the record and closes it.
   void FinishOutput(const TZipHeaderInfo& header);
-  // Closes (without its pending bytes) and deletes the unverified output of a failed member.
+  // Closes and deletes the unverified output of a failed member.
   void DiscardOutput(const std::string& target);
   void GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileIndex);
   // The member's record refuses it before anything is read or written: its method,
