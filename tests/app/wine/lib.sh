@@ -1,10 +1,10 @@
 # The end-to-end scenarios' machine, runs and checks; sourced by scenarios.sh, which runs
 # inside `scripts/wine-run.sh --script` (a fresh prefix of its own, WINE the Wine loader).
 #
-# The machine: the base product in C:\Program Files\LM4 (demo/base.sh), a stand-in for the
-# uninstaller delvora.exe in the system folder, a desktop folder of the prefix's own (the
-# template's is a link to the host's home folder), and the setup program with its volumes,
-# readme.txt and license.txt in "C:\Дистрибутив ZI did 1O". A run is setup.exe worked by
+# The machine: the base product in C:\Program Files\LM4, a stand-in for the uninstaller
+# delvora.exe in the system folder, a desktop folder of the prefix's own (demo/machine.sh),
+# and the setup program with its volumes, readme.txt and license.txt in
+# "C:\Дистрибутив ZI did 1O". A run is setup.exe worked by
 # windriver through steps; checks look at the prefix's files from the host and ask Windows
 # itself through e2e_probe.exe (shortcuts through the shell's link object, the registry).
 # A failed check is printed and noted in a file (checks may run in a pipeline's subshell);
@@ -51,11 +51,7 @@ shots=$(winpath "$artifacts")
 # ---- The machine ----
 
 prepare_machine() {  # prepare_machine [FOLDER]: the base product in FOLDER (default $base)
-  local folder=${1:-$base}
-  rm -f "$drive_c/users/$user/Desktop"
-  mkdir -p "$drive_c/users/$user/Desktop"
-  bash "$source_dir/demo/base.sh" "$(host "$folder")" "$build/demo/VI4Diroz.exe"
-  printf 'delvora.exe: the uninstaller of Lumeda (stand-in, never run)\r\n' >"$(host "$system")/delvora.exe"
+  bash "$source_dir/demo/machine.sh" "$drive_c" "$build/demo/VI4Diroz.exe" "${1:-$base}"
 }
 
 # stage_setup one|three [SETTINGS]: setup.exe (this build's, or the test build setup3 for
