@@ -112,8 +112,12 @@ int32_t TS_BufferStream::Write(const void* buffer, int32_t count) {
     int32_t n = std::min(bufferEnd_ - bufferPos_, count - done);
     std::memcpy(buffer_.get() + bufferPos_, in + done, static_cast<size_t>(n));
     bufferPos_ += n;
+    if (bufferPos_ == bufferEnd_ && !FlushBuffer()) {
+      // The base stream took only part of the block: this call's bytes in it are not
+      // counted, so the caller sees fewer bytes than it gave even when the block was its last.
+      break;
+    }
     done += n;
-    if (bufferPos_ == bufferEnd_ && !FlushBuffer()) break;
   }
   if (bufferPos_ > 0) mode_ = 2;
   return done;

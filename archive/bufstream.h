@@ -64,6 +64,8 @@ class TS_BufferStream : public TStream {
   ~TS_BufferStream() override;
 
   int32_t Read(void* buffer, int32_t count) override;
+  // Returns the bytes taken; fewer than `count` when a flush on the way could not write
+  // the whole block (a full disk), the bytes of this call in that block not counted.
   int32_t Write(const void* buffer, int32_t count) override;
   // Raises platform::Exception "Invalid seek origin (%d)" for an origin other than 0, 1, 2
   // and EStreamError "Seek error" when pending bytes cannot be written.

@@ -1,29 +1,96 @@
-// Extraction of one member (TUnZipper::UnZipMember): locating its data, the destination
-// folder, folder members, the password check, the overwrite decision, the output file,
-// decoding through the entry decoder, the file's attributes and time, and the verdict.
+// Extraction of one member (TUnZipper::UnZipMember): the refusals that come before anything
+// is read or written, locating its data, the destination folder, folder members, the
+// password check, the overwrite decision, the output file, decoding through the entry
+// decoder, the file's time and attributes, and the verdict.
 //
-// Before anything is written, a member is refused (skipped, reported through OnSkippingFile)
-// when its name would leave the destination folder or is not a plain file name, and when its
-// data overlaps the next member's local header (archives in which many records quote the
-// same bytes would otherwise multiply their output).
+// Every member that does not come out whole is visible to the caller: OnSkippingFile with
+// a reason, OnBadCRC or OnBadPassword, or an exception that leaves UnZip. Its unverified
+// output is deleted on every such path.
+//
+// Refused before anything is written (OnSkippingFile): a name whose path part would leave
+// the destination folder or is not a plain file name, data that overlaps the next member's
+// local header (archives in which many records quote the same bytes would otherwise
+// multiply their output), methods, encryptions and sizes the reader does not support, a
+// destination path longer than Windows allows, and a link among the member's folders.
 #include <algorithm>
-#include <climits>
 
 #include "archive/membername.h"
 #include "archive/unzipper.h"
 #include "decode/unzip_errors.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
+#include "platform/winpath.h"
 #include "toolkit/dialogs.h"
 
 namespace archive {
+namespace {
+
+constexpr uint16_t kAesMethod = 99;
+constexpr uint16_t kStrongEncryptionFlag = 0x40;
+constexpr int kEncryptionHeaderSize = 12;
+
+// The folder that RecreateDirs gives a member's Directory (ending in "\"), and the part of
+// the stored name that it takes (Directory without the RootDir prefix).
+struct Destination {
+  std::string folder;
+  std::string storedPart;
+};
+
+Destination DestinationFolder(const std::string& destDir, const std::string& rootDir,
+                              const std::string& directory) {
+  std::string f = directory;
+  if (!rootDir.empty() && f.size() >= rootDir.size() &&
+      platform::AnsiSameText(f.substr(0, rootDir.size()), rootDir))
+    f.erase(0, rootDir.size());
+  const bool driveRooted = f.size() >= 2 && f[1] == ':';
+  if (f.empty() || (f[0] != '\\' && !driveRooted)) return {destDir + "\\" + f, f};
+  if (destDir.empty()) return {f, f};
+  if (f[0] == '\\') return {destDir + f, f};
+  // A drive: the rest goes under DestDir, also when it is drive-relative ("C:abs\").
+  return {destDir + (f.size() > 2 && f[2] == '\\' ? "" : "\\") + f.substr(2), f};
+}
+
+bool FitsMaxPath(const std::string& folder, const std::string& target) {
+  return winpath::Utf16Length(winpath::DropTrailingBackslash(folder)) <= winpath::kMaxFolderPath &&
+         winpath::Utf16Length(target) <= winpath::kMaxFilePath;
+}
+
+}  // namespace
+
+void TUnZipper::IndexPhysicalOrder() {
+  physicalOrder_.clear();
+  const bool spanned = endRecord_.DiskNumber != 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TZipHeaderInfo& m = *catalogue_->Member(i);
+    physicalOrder_.push_back({spanned ? m.DiskStart : 0u, m.RelOffset, i});
+  }
+  std::sort(physicalOrder_.begin(), physicalOrder_.end());
+}
 
 bool TUnZipper::OverlapsNextMember(const TZipHeaderInfo& member, uint64_t dataEnd) const {
   int32_t index = 0;
   if (!catalogue_ || !catalogue_->Find(&member, index)) return false;
-  if (index + 1 >= catalogue_->Count()) return false;
-  const TZipHeaderInfo& next = *catalogue_->Member(index + 1);
-  return next.DiskStart == member.DiskStart && next.RelOffset < dataEnd;
+  const PhysicalPlace place{endRecord_.DiskNumber != 0 ? member.DiskStart : 0u, member.RelOffset,
+                            index};
+  // The next local header on the same disk; several records of one header (possible only
+  // with different disk numbers) follow each other, so all but the last are refused.
+  const auto at = std::lower_bound(physicalOrder_.begin(), physicalOrder_.end(), place);
+  if (at == physicalOrder_.end() || std::next(at) == physicalOrder_.end()) return false;
+  const PhysicalPlace& next = *std::next(at);
+  return next.disk == place.disk && next.offset < dataEnd;
+}
+
+bool TUnZipper::LinkInPath(const std::string& folder) {
+  if (folder == linkFreeFolder_) return false;
+  size_t from = !destDir_.empty() && folder.compare(0, destDir_.size(), destDir_) == 0
+                    ? destDir_.size()
+                    : (folder.size() >= 2 && folder[1] == ':' ? 2 : 0);
+  for (size_t slash = folder.find('\\', from + 1); slash != std::string::npos;
+       slash = folder.find('\\', slash + 1)) {
+    if (platform::IsLink(folder.substr(0, slash))) return true;
+  }
+  linkFreeFolder_ = folder;
+  return false;
 }
 
 void TUnZipper::GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileIndex) {
@@ -35,7 +102,28 @@ void TUnZipper::CloseOutput(bool flush) {
   if (!outStream_) return;
   std::unique_ptr<TLFNFileStream> out = std::move(outStream_);
   if (flush && out->Mode() == 2 && !out->FlushBuffer())
-    throw platform::EInOutError("Cannot write " + out->FileName());
+    throw platform::EInOutError("Cannot write " + out->FileName() + " (disk full?)");
+}
+
+void TUnZipper::DiscardOutput(const std::string& target) {
+  if (TestOnly) return;
+  try {
+    CloseOutput(false);
+  } catch (...) {
+  }
+  platform::SetAttributes(target, platform::kAttrNormal);
+  platform::DeleteFile(target);
+}
+
+std::optional<TSkipReason> TUnZipper::Unsupported(const TZipHeaderInfo& header) const {
+  if (header.Method == kAesMethod ||
+      (header.IsEncrypted() && (header.Flags & kStrongEncryptionFlag)))
+    return srUnsupportedEncryption;
+  if (!decode::IsSupportedMethod(header.Method)) return srUnsupportedMethod;
+  // Negative as signed 32-bit values: 2 GiB or more, 0xFFFFFFFF (zip64) included.
+  if (header.CompressedSize < 0 || header.UncompressedSize < 0) return srUnsupportedSize;
+  if (header.IsEncrypted() && header.CompressedSize < kEncryptionHeaderSize) return srDamagedData;
+  return std::nullopt;
 }
 
 void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
@@ -43,11 +131,24 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   CheckIndex(fileIndex);
   currentHeader_.Assign(*sortedMembers_->Member(fileIndex));
   const TZipHeaderInfo& header = currentHeader_;
+  const bool folderMember = header.FileName().empty();
 
-  if (!IsSafeMemberName(header.FullName())) return GiveUp(state, srUnsafeName, fileIndex);
+  // Without RecreateDirs a folder entry stands for nothing, and a file goes to
+  // DestDir\FileName: only the parts of the name that form the path are checked.
+  if (folderMember && !RecreateDirs) return;
+  Destination destination{destDir_ + "\\", ""};
+  if (RecreateDirs && !header.Directory().empty())
+    destination = DestinationFolder(destDir_, rootDir_, header.Directory());
+  if (!IsSafeMemberName(destination.storedPart + header.FileName()))
+    return GiveUp(state, srUnsafeName, fileIndex);
 
-  // Locating the data: the local header gives the lengths of its name and extra field.
-  if (!header.FileName().empty()) {
+  if (!folderMember) {
+    if (std::optional<TSkipReason> reason = Unsupported(header)) {
+      if (*reason == srUnsupportedMethod)
+        toolkit::MessageBox("Unknown Compression Method", "Zip Error", toolkit::PlainButtons::OK);
+      return GiveUp(state, *reason, fileIndex);
+    }
+    // Locating the data: the local header gives the lengths of its name and extra field.
     if (endRecord_.DiskNumber != 0 && header.DiskStart != currentDisk_)
       OpenDisk(header.DiskStart + 1);
     archiveStream_->Seek(header.RelOffset, 0);
@@ -60,65 +161,53 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
     if (OverlapsNextMember(header, dataEnd)) return GiveUp(state, srOverlappingData, fileIndex);
   }
 
-  // Destination folder.
-  std::string folder;
-  if (RecreateDirs && !header.Directory().empty()) {
-    std::string f = header.Directory();
-    if (!rootDir_.empty() && f.size() >= rootDir_.size() &&
-        platform::AnsiSameText(f.substr(0, rootDir_.size()), rootDir_))
-      f.erase(0, rootDir_.size());
-    bool driveRooted = f.size() >= 2 && f[1] == ':';
-    if (f.empty() || (f[0] != '\\' && !driveRooted))
-      folder = destDir_ + "\\" + f;
-    else if (destDir_.empty())
-      folder = f;
-    else if (f[0] == '\\')
-      folder = destDir_ + f;
-    else  // a drive: the rest goes under DestDir, also when it is drive-relative ("C:abs\")
-      folder = destDir_ + (f.size() > 2 && f[2] == '\\' ? "" : "\\") + f.substr(2);
-    if (!TestOnly && !platform::DirectoryExists(folder)) platform::ForceDirectories(folder);
-  } else {
-    folder = destDir_ + "\\";
+  // Destination folder: refused when too long or reached through a link, else created.
+  const std::string& folder = destination.folder;
+  std::string target = folder + header.FileName();
+  if (!TestOnly) {
+    if (!FitsMaxPath(folder, target)) return GiveUp(state, srPathTooLong, fileIndex);
+    if (LinkInPath(folder)) return GiveUp(state, srLinkInPath, fileIndex);
+    if (!platform::DirectoryExists(folder)) platform::ForceDirectories(folder);
   }
 
   // Folder members only stand for their folder.
-  if (header.FileName().empty()) {
-    if (RecreateDirs && OnStartUnZip) {
+  if (folderMember) {
+    if (OnStartUnZip) {
       bool ignored = false;
       OnStartUnZip(*this, fileIndex, folder, ignored);
     }
     return;
   }
-  std::string target = folder + header.FileName();
 
   state.Host = this;
-  state.CompressedSize = static_cast<uint32_t>(header.CompressedSize);
-  // The data path counts a member's output in 32 bits: a size beyond that range cannot be
-  // reached, so the size guard stops there.
-  state.UncompressedSize =
-      std::min<int64_t>(static_cast<uint32_t>(header.UncompressedSize), INT32_MAX);
+  state.CompressedSize = header.CompressedSize;
+  state.UncompressedSize = header.UncompressedSize;
   state.Flags = header.Flags;
   state.Method = header.Method;
 
-  // Password check: the twelfth plain byte of the encryption header against the check byte.
+  // Password check: the twelfth plain byte of the encryption header against the check byte,
+  // from the recorded time (as stored, before any clamp) for data-descriptor members. The
+  // password's text is taken in the ANSI code page, as Windows would hand it over.
   if (header.IsEncrypted()) {
     const uint8_t check = header.HasDataDescriptor()
-                              ? static_cast<uint8_t>((header.DateTime >> 8) & 0xFF)
+                              ? static_cast<uint8_t>((header.StoredDateTime >> 8) & 0xFF)
                               : static_cast<uint8_t>(header.CRC32 >> 24);
     for (;;) {
-      if (decode::DecryptHeader(state, Password) == check) break;
+      if (decode::DecryptHeader(state, platform::Utf8ToCp1251(Password)) == check) break;
       if (!OnBadPassword) return GiveUp(state, srBadPassword, fileIndex);
       std::string newPassword = Password;
       OnBadPassword(*this, fileIndex, newPassword);
       if (newPassword == Password) return GiveUp(state, srBadPassword, fileIndex);
       Password = newPassword;
-      archiveStream_->Seek(-12, 1);
-      state.CompressedSize += 12;
+      archiveStream_->Seek(-kEncryptionHeaderSize, 1);
+      state.CompressedSize += kEncryptionHeaderSize;
     }
   }
 
-  // An existing file.
-  if (!TestOnly && OverwriteMode != Always && platform::FileExists(target)) {
+  // An existing file; a link where the file goes counts as one (it is replaced, never
+  // written through).
+  if (!TestOnly && OverwriteMode != Always &&
+      (platform::FileExists(target) || platform::IsLink(target))) {
     bool overWriteIt = false;
     if (OverwriteMode == Prompt) {
       if (OnPromptForOverwrite) {
@@ -140,35 +229,46 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   if (OnStartUnZip) OnStartUnZip(*this, fileIndex, target, skip);
   if (skip) return;
   if (!TestOnly) outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate);
+  bool decoded = false;
   try {
-    decode::DecodeMember(state);
+    const int status = decode::DecodeMember(state);
+    // Compressed bytes left behind the last byte of an imploded member do no harm.
+    decoded = status == decode::kStatusOk || status == decode::kStatusInputLeft;
   } catch (const decode::EBiggerThanUncompressed&) {
-    // The block that would pass the recorded size was not written; the verdict below fails.
+    // The block that would pass the recorded size was not written; the member fails.
   } catch (...) {
-    CloseOutput(false);
+    DiscardOutput(target);
     throw;
   }
-  CloseOutput(true);
+  try {
+    CloseOutput(true);
+  } catch (...) {
+    DiscardOutput(target);
+    throw;
+  }
 
-  // Finishing the file: attributes (the DOS attribute byte of the record) and time.
+  // Finishing the file: its time first (a read-only file may refuse it afterwards), then
+  // the attributes (the DOS attribute byte of the record).
   if (!TestOnly) {
+    if (std::optional<int64_t> time = platform::DosToUnixTime(header.DateTime))
+      platform::SetLastWriteTime(target, *time);
     if (RetainAttributes) {
       uint32_t attributes =
           header.ExternalAttributes & (platform::kAttrReadOnly | platform::kAttrHidden |
                                        platform::kAttrSystem | platform::kAttrArchive);
       platform::SetAttributes(target, attributes != 0 ? attributes : platform::kAttrNormal);
     }
-    if (std::optional<int64_t> time = platform::DosToUnixTime(header.DateTime))
-      platform::SetLastWriteTime(target, *time);
   }
 
-  // Verdict.
+  // Verdict: the decoder finished, the size is the recorded one and the CRC matches.
   const uint32_t crc = decode::FinalCrc(state);
-  if (crc == header.CRC32) {
+  const bool whole = decoded && state.Written == header.UncompressedSize;
+  if (whole && crc == header.CRC32) {
     if (OnEndUnZip) OnEndUnZip(*this, fileIndex, target);
     return;
   }
   if (header.IsEncrypted()) {
+    // Garbage from a wrong password that passed the one-byte check fails here.
     if (OnBadPassword) {
       std::string newPassword = Password;
       OnBadPassword(*this, fileIndex, newPassword);
@@ -179,13 +279,12 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
     }
     if (!state.Retry && OnSkippingFile)
       OnSkippingFile(*this, srBadPassword, header.FullName(), fileIndex);
-  } else if (OnBadCRC) {
-    OnBadCRC(*this, crc, header.CRC32, fileIndex);
+  } else if (crc != header.CRC32) {
+    if (OnBadCRC) OnBadCRC(*this, crc, header.CRC32, fileIndex);
+  } else if (OnSkippingFile) {
+    OnSkippingFile(*this, srDamagedData, header.FullName(), fileIndex);
   }
-  if (!TestOnly) {
-    platform::SetAttributes(target, platform::kAttrNormal);
-    platform::DeleteFile(target);
-  }
+  DiscardOutput(target);
   if (!state.Retry) --state.FilesCount;
 }
 

@@ -41,6 +41,18 @@ const char* DescribeSkipReason(TSkipReason reason) {
       return "unsafe name";
     case srOverlappingData:
       return "data overlaps another member";
+    case srUnsupportedMethod:
+      return "unsupported compression method";
+    case srUnsupportedEncryption:
+      return "unsupported encryption (AES or strong encryption)";
+    case srUnsupportedSize:
+      return "unsupported size (2 GiB or more, zip64)";
+    case srDamagedData:
+      return "damaged data";
+    case srPathTooLong:
+      return "destination path longer than Windows allows";
+    case srLinkInPath:
+      return "link in the destination path";
   }
   return "skipped";
 }
@@ -311,6 +323,7 @@ void TUnZipper::ReadZip() {
       if (spanned && record->HasComment()) record->SetFileComment(comment);
       read.push_back(std::move(record));
     }
+    if (!scanned && !spanned) CheckCentralDirectoryExtent();
     if (!scanned) {
       std::vector<archive::TObject*> items;
       items.reserve(read.size());
@@ -331,6 +344,32 @@ void TUnZipper::ReadZip() {
     FreeCatalogue();
     throw;
   }
+}
+
+void TUnZipper::CheckCentralDirectoryExtent() {
+  constexpr uint32_t kDigitalSignature = 0x05054B50;  // may close a central directory
+  const TEndCentral& e = endRecord_;
+  int64_t end = archiveStream_->Position();
+  uint8_t next[6] = {};
+  if (e.TotalEntries == 0) {
+    archiveStream_->Seek(e.CentralDirOffset, 0);
+    const bool records = archiveStream_->Read(next, 4) == 4 && GetU32(next) == kCentralSignature;
+    if (e.EntriesOnDisk != 0 || e.CentralDirSize != 0 || records)
+      BadCatalogue(*this, "The end record counts no members, but there is a central directory.");
+    return;
+  }
+  if (e.EntriesOnDisk != e.TotalEntries)
+    BadCatalogue(*this, "The end record counts " + std::to_string(e.EntriesOnDisk) +
+                            " members on its disk and " + std::to_string(e.TotalEntries) +
+                            " in all.");
+  const bool more = archiveStream_->Read(next, 6) == 6 && GetU32(next) == kCentralSignature;
+  if (GetU32(next) == kDigitalSignature) end += 6 + GetU16(next + 4);
+  if (more || end - e.CentralDirOffset != e.CentralDirSize)
+    BadCatalogue(*this,
+                 "The end record says " + std::to_string(e.TotalEntries) + " members in " +
+                     std::to_string(e.CentralDirSize) + " bytes, but the central directory " +
+                     (more ? "holds more records."
+                           : "takes " + std::to_string(end - e.CentralDirOffset) + " bytes."));
 }
 
 void TUnZipper::SetSortOrder(TZipSortMode mode) {
@@ -514,8 +553,12 @@ int TUnZipper::MemberLoop() {
     bool stopNow = false;
     if (OnStartUnZipInfo) OnStartUnZipInfo(*this, selectedCount, totalBytesToDo_, stopNow);
     if (selectedCount > 0 && !stopNow) {
+      IndexPhysicalOrder();
+      linkFreeFolder_.clear();
+      // With DoAll every member is selected but the folder entries that RecreateDirs does
+      // not want; those were counted out above and are passed over like any other.
       for (int i = 0; i < count; ++i) {
-        if (!DoAll && !sortedMembers_->Member(i)->Selected) continue;
+        if (!sortedMembers_->Member(i)->Selected) continue;
         do {
           UnZipMember(i, *state);
         } while (state->Retry);

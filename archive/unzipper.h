@@ -7,6 +7,7 @@
 // through decode::MemberHost, once per block.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,23 @@ enum TSkipReason : uint8_t {
   srUnsafeName = 3,
   // The member's data overlaps the next member's local header or data.
   srOverlappingData = 4,
+  // The member's compression method has no decoder here (nothing is written).
+  srUnsupportedMethod = 5,
+  // The member is encrypted in a way this reader does not decrypt: WinZip's AES (method
+  // 99) or PKWARE's strong encryption (flag bit 6).
+  srUnsupportedEncryption = 6,
+  // A recorded size of 2 GiB or more, the zip64 mark 0xFFFFFFFF among them: the data path
+  // counts a member's bytes in 32 bits.
+  srUnsupportedSize = 7,
+  // The member's data is damaged: its decoder stopped on data it cannot decode, the output
+  // is not as long as recorded, or the encryption header is missing. (A wrong CRC alone is
+  // reported through OnBadCRC, an encrypted member's failure through OnBadPassword.)
+  srDamagedData = 8,
+  // The destination path is longer than the Windows build can create (MAX_PATH).
+  srPathTooLong = 9,
+  // A symbolic link or reparse point stands where one of the member's folders goes below
+  // the destination folder; nothing is written through it.
+  srLinkInPath = 10,
 };
 
 // A short English description of a skip reason, for reports.
@@ -152,13 +170,27 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   void FreeCatalogue();
   // Runs the local-header scan with the hourglass cursor; EBadZipFile when it finds nothing.
   void ScanOrFail();
+  // Outside spanned sets, the end record's counts and size must agree with the central
+  // directory just read (the stream stands behind its last record); EBadZipFile otherwise.
+  void CheckCentralDirectoryExtent();
   // Reads `length` bytes at `position` of the open archive (fewer when the file ends).
   std::string ReadBytesAt(int64_t position, int64_t length);
   void ProcessMessagesAndCheckAbort();
-  // The member's data [start, end) overlaps the next member's local header on its disk.
+  // The members' local headers in physical order, for the overlap guard (built by the
+  // member loop): outside spanned sets every member counts as being on disk 0, whatever its
+  // record says, since the data path reads them all from the one file.
+  void IndexPhysicalOrder();
+  // The member's data, which ends at `dataEnd`, runs over the next local header on its disk.
   bool OverlapsNextMember(const TZipHeaderInfo& member, uint64_t dataEnd) const;
+  // A link at one of the folders of `folder` (which ends in "\") below DestDir.
+  bool LinkInPath(const std::string& folder);
   void CloseOutput(bool flush);
+  // Closes (without its pending bytes) and deletes the unverified output of a failed member.
+  void DiscardOutput(const std::string& target);
   void GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileIndex);
+  // The member's record refuses it before anything is read or written: its method,
+  // encryption or sizes are not supported, or its encryption header cannot be there.
+  std::optional<TSkipReason> Unsupported(const TZipHeaderInfo& header) const;
 
   int thisVersion_ = kThisVersion;
   std::string zipName_;
@@ -183,6 +215,18 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   // TestOnly, and its recorded size for the file percentage.
   std::unique_ptr<TLFNFileStream> outStream_;
   int64_t testWritten_ = 0;
+
+  // Per run: every member's local header in physical order (the disk as the guard counts
+  // it, the offset, the member's index in Catalogue), and the last destination folder found
+  // free of links.
+  struct PhysicalPlace {
+    uint32_t disk;
+    uint32_t offset;
+    int32_t index;
+    auto operator<=>(const PhysicalPlace&) const = default;
+  };
+  std::vector<PhysicalPlace> physicalOrder_;
+  std::string linkFreeFolder_;
 };
 
 }  // namespace archive

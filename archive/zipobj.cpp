@@ -178,7 +178,8 @@ bool TZipHeaderInfo::ReadCentral(TS_BufferStream*& stream,
   VersionNeeded = GetU16(h + 6);
   Flags = GetU16(h + 8);
   Method = GetU16(h + 10);
-  DateTime = FixDosDateTime(GetU32(h + 12));
+  StoredDateTime = GetU32(h + 12);
+  DateTime = FixDosDateTime(StoredDateTime);
   CRC32 = GetU32(h + 16);
   CompressedSize = static_cast<int32_t>(GetU32(h + 20));
   UncompressedSize = static_cast<int32_t>(GetU32(h + 24));
@@ -211,7 +212,8 @@ bool TZipHeaderInfo::ReadLocal(TS_BufferStream& stream) {
   VersionNeeded = GetU16(h + 4);
   Flags = GetU16(h + 6);
   Method = GetU16(h + 8);
-  DateTime = FixDosDateTime(GetU32(h + 10));
+  StoredDateTime = GetU32(h + 10);
+  DateTime = FixDosDateTime(StoredDateTime);
   CRC32 = GetU32(h + 14);
   CompressedSize = static_cast<int32_t>(GetU32(h + 18));
   UncompressedSize = static_cast<int32_t>(GetU32(h + 22));

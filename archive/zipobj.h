@@ -89,6 +89,9 @@ class TZipHeaderInfo : public TPersistent {
   uint16_t Flags = 0;
   uint16_t Method = 8;
   uint32_t DateTime = 0;
+  // The DOS date-time as the record holds it, before the clamp: encrypted members with a
+  // data descriptor take their password check byte from it.
+  uint32_t StoredDateTime = 0;
   uint32_t CRC32 = 0xFFFFFFFF;
   int32_t CompressedSize = 0;
   int32_t UncompressedSize = 0;

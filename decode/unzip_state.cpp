@@ -10,7 +10,6 @@
 #include "decode/methods.h"
 #include "decode/unzip_errors.h"
 #include "decode/zipcrypt.h"
-#include "toolkit/dialogs.h"
 
 namespace decode {
 namespace {
@@ -30,25 +29,30 @@ int32_t ReadSome(TUnZipState& s, uint8_t* buffer, int32_t count) {
   return std::clamp<int32_t>(s.Host->ReadArchive(buffer, count), 0, count);
 }
 
+// Reads exactly `count` bytes of the member's data. Data that ends early raises
+// EFatalUnzipError ("Premature end of file reached") unless the archive goes on in its next
+// volume, from which a block that spans two volumes is completed (and decrypted as one).
+void ReadFull(TUnZipState& s, uint8_t* buffer, int32_t count) {
+  int32_t got = ReadSome(s, buffer, count);
+  if (got < count && !s.Host->CanContinueOnNextVolume())
+    throw EFatalUnzipError("Premature end of file reached");
+  while (got < count) {
+    s.Host->OpenNextVolume();
+    got += ReadSome(s, buffer + got, count - got);
+  }
+}
+
 }  // namespace
 
 bool ReadInputBlock(TUnZipState& s) {
   s.Host->BeforeInputBlock();
   const auto length = int32_t(std::clamp<int64_t>(s.CompressedSize, 0, kBlockSize));
   s.CompressedSize -= length;
-  int32_t got = ReadSome(s, s.InBuffer, length);
-  if (got < length) {
-    if (!s.Host->CanContinueOnNextVolume()) throw EFatalUnzipError("Premature end of file reached");
-    // A block that spans two volumes is completed from the next one (and decrypted as one).
-    while (got < length) {
-      s.Host->OpenNextVolume();
-      got += ReadSome(s, s.InBuffer + got, length - got);
-    }
-  }
-  if (s.Encrypted()) DecryptBuffer(s.Keys, s.InBuffer, size_t(got));
-  s.InCount = uint16_t(got);
+  ReadFull(s, s.InBuffer, length);
+  if (s.Encrypted()) DecryptBuffer(s.Keys, s.InBuffer, size_t(length));
+  s.InCount = uint16_t(length);
   s.InPos = 0;
-  return got > 0;
+  return length > 0;
 }
 
 void PutOutputByte(TUnZipState& s, uint8_t b) {
@@ -85,10 +89,7 @@ void FlushOutput(TUnZipState& s) {
 void CopyStored(TUnZipState& s) {
   while (s.CompressedSize > 0) {
     const auto length = int32_t(std::min<int64_t>(s.CompressedSize, kBlockSize));
-    // What a short read did not fill is zeros, never bytes of an earlier block or member;
-    // the member then fails its CRC check.
-    const int32_t got = ReadSome(s, s.OutBuffer, length);
-    std::memset(s.OutBuffer + got, 0, size_t(length - got));
+    ReadFull(s, s.OutBuffer, length);
     if (s.Encrypted()) DecryptBuffer(s.Keys, s.OutBuffer, size_t(length));
     s.CompressedSize -= length;
     s.OutCount = uint16_t(length);
@@ -99,7 +100,7 @@ void CopyStored(TUnZipState& s) {
 
 uint8_t DecryptHeader(TUnZipState& s, const std::string& password) {
   uint8_t header[12] = {};
-  ReadSome(s, header, 12);
+  ReadFull(s, header, 12);
   s.CompressedSize -= 12;
   InitKeys(s.Keys, password);
   DecryptBuffer(s.Keys, header, 12);
@@ -138,9 +139,12 @@ int DecodeMember(TUnZipState& s) {
     case 8:
       return DecodeDeflated(s);
     default:
-      toolkit::MessageBox("Unknown Compression Method", "Zip Error", toolkit::PlainButtons::OK);
-      return kStatusBadData;
+      return kStatusUnsupportedMethod;
   }
+}
+
+bool IsSupportedMethod(uint16_t method) {
+  return method <= 6 || method == 8;
 }
 
 }  // namespace decode

@@ -121,11 +121,17 @@ enum DecodeStatus : int {
   kStatusNoMemory = 3,      // a decode table could not be allocated
   kStatusBadTree = 4,       // implode tree description
   kStatusInputLeft = 5,     // implode: compressed bytes remain after the last byte
+  kStatusUnsupportedMethod = 6,
 };
 
-// Reads the 12-byte encryption header through the host (a short read is not examined: the
-// missing bytes decrypt from zeros), takes 12 from CompressedSize, seeds the keys from
-// `password` and decrypts the header; returns its twelfth plain byte, the check byte.
+// Whether DecodeMember has a decoder for the method: 0 stored, 1 shrink, 2-5 reduce, 6
+// implode, 8 deflate.
+bool IsSupportedMethod(uint16_t method);
+
+// Reads the 12-byte encryption header through the host (data that ends before it raises
+// EFatalUnzipError, as in ReadInputBlock), takes 12 from CompressedSize, seeds the keys from
+// `password` (its bytes as given: the caller converts the text to the ANSI code page) and
+// decrypts the header; returns its twelfth plain byte, the check byte.
 uint8_t DecryptHeader(TUnZipState& state, const std::string& password);
 
 // Prepares the data path for the member described by the fields above: CompressedLeft and
@@ -134,9 +140,10 @@ uint8_t DecryptHeader(TUnZipState& state, const std::string& password);
 void ResetForMember(TUnZipState& state);
 
 // Runs the decoder of state.Method and returns its status: 0 stored, 1 shrink, 2-5 reduce
-// (factor 1-4), 6 implode, 8 deflate. Any other method shows "Unknown Compression Method"
-// ("Zip Error", OK), writes nothing and returns kStatusBadData. EBiggerThanUncompressed and
-// the host's exceptions (EFatalUnzipError, EUserCanceled, stream errors) pass through.
+// (factor 1-4), 6 implode, 8 deflate. Any other method writes nothing and returns
+// kStatusUnsupportedMethod (the component refuses such members before they get here).
+// EBiggerThanUncompressed and the host's exceptions (EFatalUnzipError, EUserCanceled,
+// stream errors) pass through.
 int DecodeMember(TUnZipState& state);
 
 // The member's computed CRC-32: the complemented register.
@@ -153,7 +160,9 @@ inline uint32_t FinalCrc(const TUnZipState& state) {
 inline int FetchByte(TUnZipState& state, uint8_t& b);
 
 // Reads the next input block (BeforeInputBlock, read, volume change, decryption). Returns
-// false when no byte came (CompressedSize was 0). Used by FetchByte and the fast readers.
+// false when no byte was asked for (CompressedSize was 0). Data that ends before the block
+// does raises EFatalUnzipError ("Premature end of file reached") unless the host can go on
+// in the next volume. Used by FetchByte and the fast readers.
 bool ReadInputBlock(TUnZipState& state);
 
 inline int FetchByte(TUnZipState& state, uint8_t& b) {
@@ -178,7 +187,8 @@ void WriteOutput(TUnZipState& state, const uint8_t* bytes, int64_t n);
 void FlushOutput(TUnZipState& state);
 
 // Method 0: copies CompressedSize bytes in blocks of up to 16000 straight into OutBuffer
-// (decrypting them), flushing each block. Does not use FetchByte.
+// (decrypting them), flushing each block. Does not use FetchByte; data that ends early
+// raises EFatalUnzipError as in ReadInputBlock.
 void CopyStored(TUnZipState& state);
 
 }  // namespace decode

@@ -107,6 +107,8 @@ std::string RunInput(Target target, const uint8_t* data, size_t size) {
   state->UncompressedSize = outSize;
   state->Flags = flags;
   state->Method = method;
+  // The component refuses encrypted members too short for their encryption header.
+  if (state->Encrypted() && state->CompressedSize < 12) return "";
   if (state->Encrypted()) decode::DecryptHeader(*state, password);
   decode::ResetForMember(*state);
   try {

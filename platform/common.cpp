@@ -1,9 +1,8 @@
 // The parts of the operating-system services that are the same on every system: error
-// texts, DOS date-times, creating a folder with its parents, reading a shell link file.
+// texts, DOS date-times, reading a shell link file.
 #include "platform/localtime.h"
 #include "platform/platform.h"
 #include "platform/shelllink_format.h"
-#include "platform/winpath.h"
 
 namespace platform {
 
@@ -83,23 +82,8 @@ uint32_t UnixToDosTime(int64_t unixSeconds) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Folders and shell links through the backend's primitives
+// Shell links through the backend's files
 // ---------------------------------------------------------------------------------------
-
-FsError ForceDirectories(const std::string& path) {
-  const std::string folder = winpath::DropTrailingBackslash(winpath::ToBackslashes(path));
-  if (folder.empty()) return FsError::Invalid;
-  if (DirectoryExists(folder)) return FsError::None;
-  if (FileExists(folder)) return FsError::AlreadyExists;
-  if (winpath::IsDriveRoot(folder)) return FsError::PathNotFound;  // a drive that is not there
-  const std::string parent = winpath::FolderOf(folder);
-  if (!parent.empty()) {
-    if (const FsError error = ForceDirectories(parent); error != FsError::None) return error;
-  }
-  const FsError error = CreateDirectory(folder);
-  // Someone else may have made it in between; that is just as good.
-  return error == FsError::AlreadyExists && DirectoryExists(folder) ? FsError::None : error;
-}
 
 std::optional<ShellLinkData> ReadShellLink(const std::string& linkPath) {
   auto file = File::Open(linkPath, File::Mode::Read);

@@ -71,6 +71,9 @@ constexpr uint32_t kAttrReparsePoint = 0x400;
 
 bool FileExists(const std::string& path);       // a file (not a folder) exists
 bool DirectoryExists(const std::string& path);  // a folder exists ("C:" counts)
+// The path itself is a symbolic link or another reparse point (a junction), whether or not
+// what it points to exists. FileExists and DirectoryExists look through links.
+bool IsLink(const std::string& path);
 
 // The attributes, or nullopt when nothing is there. On POSIX, read-only of a file is the
 // absence of the owner's write permission (and the backend enforces it even for root);
@@ -92,7 +95,8 @@ FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds);
 std::optional<int64_t> DosToUnixTime(uint32_t dosDateTime);
 uint32_t UnixToDosTime(int64_t unixSeconds);
 
-FsError DeleteFile(const std::string& path);  // fails on read-only files (AccessDenied)
+// Fails on read-only files (AccessDenied); a link is deleted itself.
+FsError DeleteFile(const std::string& path);
 FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 FsError MoveFile(const std::string& from, const std::string& to);  // never replaces
 FsError CreateDirectory(const std::string& path);                  // one level
@@ -118,7 +122,8 @@ class File {
   enum class Mode {
     Read,           // read; others may read and write
     ReadDenyWrite,  // read; others may read but not write
-    Create,         // create or truncate, read and write; others may read
+    Create,         // create or truncate, read and write; others may read. A link or
+                    // reparse point at the path is replaced by the new file, never followed
   };
   // nullptr on failure, with the reason in *error.
   static std::unique_ptr<File> Open(const std::string& path, Mode mode, FsError* error = nullptr);

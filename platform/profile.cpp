@@ -11,6 +11,11 @@
 // - a missing file, section or key gives the default, without its trailing blanks.
 //
 // The file is Windows-1251 text, unless it starts with a UTF-8 or UTF-16LE byte-order mark.
+//
+// Windows builds use this reader too, not GetPrivateProfileStringW: the system's decodes the
+// file with the system's ANSI code page, which is 1251 only on a Russian Windows, and Wine's
+// matches Cyrillic section and key names only in their own letter case. On a Russian
+// Windows both read the same values (the platform tests compare them under Wine).
 #include <string>
 #include <string_view>
 

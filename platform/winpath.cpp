@@ -93,4 +93,14 @@ std::string DosDeviceName(std::string_view name) {
   return numbered ? std::string(base) : std::string();
 }
 
+size_t Utf16Length(std::string_view path) {
+  size_t units = 0;
+  for (char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++units;  // a lead byte starts a character
+    if ((byte & 0xF8) == 0xF0) ++units;  // four-byte characters take a surrogate pair
+  }
+  return units;
+}
+
 }  // namespace winpath

@@ -34,4 +34,12 @@ std::string ToBackslashes(std::string_view path);
 // ":", without trailing blanks, is AUX, CON, NUL, PRN, COM1..COM9 or LPT1..LPT9 in any case.
 std::string DosDeviceName(std::string_view name);
 
+// The longest paths the Windows build can create, in UTF-16 units (it passes paths to the
+// system without the "\\?\" prefix): MAX_PATH (260) less the terminating null for a file,
+// and less 12 more for a folder, which must leave room for an 8.3 name inside it.
+constexpr size_t kMaxFilePath = 259;
+constexpr size_t kMaxFolderPath = 247;
+// The length of a UTF-8 path in UTF-16 units, as the system counts it.
+size_t Utf16Length(std::string_view path);
+
 }  // namespace winpath

@@ -81,12 +81,14 @@ bash demo/installed.sh "$sandbox" "$code" "$native/tools/linkinfo/linkinfo"
 [ "$code" = 0 ] || status=1
 
 echo
-export LANG=ru_RU.UTF-8 DEMO_BUILD=$windows DEMO_OUT=$out DEMO_LINKINFO=$native/tools/linkinfo/linkinfo
+export DEMO_BUILD=$windows DEMO_OUT=$out DEMO_LINKINFO=$native/tools/linkinfo/linkinfo
 code=0
 if [ -n "${DISPLAY:-}" ]; then
   echo "== 2. The installation under Wine ($wine_arch) on your display $DISPLAY: click through it"
   # A prefix of the demonstration's own, copied from the template; Wine of the build's
-  # architecture (as scripts/wine-run.sh chooses it).
+  # architecture in the Russian locale (as scripts/wine-run.sh runs it).
+  locale=${WINE_RUN_LOCALE:-ru_RU.UTF-8}
+  export LC_ALL=$locale LANG=$locale
   export WINEPREFIX=$out/prefix WINEARCH=$wine_arch WINEDEBUG=-all
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
   if [ "$wine_arch" = win64 ]; then

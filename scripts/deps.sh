@@ -16,7 +16,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64
   xvfb xdotool imagemagick x11-utils
-  zip unzip libarchive-tools libdeflate-tools python3 libdeflate-dev
+  zip unzip libarchive-tools libdeflate-tools python3 libdeflate-dev locales
 )
 wine32_package=wine32:i386
 
@@ -58,6 +58,14 @@ if ! installed "$wine32_package"; then
   apt_update
   apt_install "$wine32_package" ||
     echo "deps: $wine32_package could not be installed; only the win64 route of the Windows tests is open"
+fi
+
+# Wine runs the Windows suites as a Russian Windows under the Unix locale ru_RU.UTF-8
+# (scripts/wine-run.sh). The locale must exist: without it the C library falls back to
+# ASCII and Wine cannot map file names that are not ASCII.
+if [ "$(LC_ALL=ru_RU.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+  echo "deps: generating the locale ru_RU.UTF-8"
+  "${sudo_cmd[@]}" localedef -i ru_RU -c -f UTF-8 -A /usr/share/locale/locale.alias ru_RU.UTF-8
 fi
 
 # The mingw compilers come in two thread models; the POSIX one carries std::thread and

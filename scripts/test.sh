@@ -18,7 +18,9 @@ cd "$root"
 scripts/deps.sh
 
 read -r wine_arch wine_arch_why < <(scripts/wine-arch.sh)
-echo "== Windows suites run on the $wine_arch build $wine_arch_why"
+windows="as a Russian Windows (code pages 1251/866); platform_tests and toolkit_tests also as a Western one (1252/437)"
+echo "== Windows suites run on the $wine_arch build $wine_arch_why,"
+echo "   $windows"
 
 jobs=$(nproc)
 filter=()
@@ -47,13 +49,16 @@ for preset in $(printf '%s\n' win32 "$wine_arch" | sort -u); do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-# The product is a 32-bit Windows program, whatever build the suites ran on.
+# The product is a 32-bit Windows program, whatever build the suites ran on. Every program
+# the win32 build links (as Ninja lists them; test data may have .exe names too) is checked.
 win32_is_pe32() {
-  local exe bad=0
+  local exe bad=0 count=0
   while IFS= read -r exe; do
-    [ "$(scripts/pe-arch.sh "$exe")" = win32 ] || { echo "not PE32 i386: $exe" >&2; bad=1; }
-  done < <(find build/win32 -name '*.exe' -not -path '*/CMakeFiles/*')
-  return $bad
+    count=$((count + 1))
+    [ "$(scripts/pe-arch.sh "build/win32/$exe")" = win32 ] || { echo "not PE32 i386: $exe" >&2; bad=1; }
+  done < <(ninja -C build/win32 -t targets all | sed -n 's/^\(.*\.exe\): CXX_EXECUTABLE_LINKER.*/\1/p')
+  echo "$count programs checked"
+  [ $count -gt 0 ] && return $bad
 }
 echo "== the win32 build's programs are PE32 i386"
 step "win32 programs are PE32 i386" win32_is_pe32
@@ -61,9 +66,14 @@ step "win32 programs are PE32 i386" win32_is_pe32
 # One booted Wine prefix per architecture, copied for every Windows test run (booting takes
 # 10-30 s).
 template=$root/build/wine-template-$wine_arch
+make_template() {
+  local log=$template.log
+  WINE_RUN_ARCH=$wine_arch scripts/wine-run.sh --make-template "$template" >"$log" 2>&1 ||
+    { tail -n 5 "$log" >&2; return 1; }
+}
 if ! grep -qsx "#arch=$wine_arch" "$template/system.reg"; then
   echo "== preparing a $wine_arch Wine prefix"
-  WINE_RUN_ARCH=$wine_arch scripts/wine-run.sh --make-template "$template" >/dev/null 2>&1
+  step "a $wine_arch Wine prefix booted" make_template
 fi
 export WINE_RUN_TEMPLATE=$template
 
@@ -83,5 +93,6 @@ step "native tests (native-asan)" \
 echo
 echo "== summary"
 printf '  %s\n' "${summary[@]}"
-echo "  The Windows suites ran on the $wine_arch build $wine_arch_why."
+echo "  The Windows suites ran on the $wine_arch build $wine_arch_why,"
+echo "  $windows."
 exit $status

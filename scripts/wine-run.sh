@@ -6,9 +6,10 @@
 # Runs a Windows program under Wine in a private, throw-away prefix on a virtual X display
 # of its own, and passes the program's exit code through (124 when the time limit was
 # reached). With --script it runs a bash script instead, in the same prepared prefix, with
-# WINE naming the Wine loader, so that one scenario can run several Windows programs in
-# one prefix and look at its files in between ("$WINE" prog.exe ARGS; the prefix's drive
-# C: is "$WINEPREFIX/drive_c"); the script's exit code is passed through. On every way out it ends the Xvfb and the wineserver that it started, by their
+# WINE naming the prefix's Wine (in the run's locale), so that one scenario can run several
+# Windows programs in one prefix and look at its files in between ("$WINE" prog.exe ARGS;
+# the prefix's drive C: is "$WINEPREFIX/drive_c"); the script's exit code is passed
+# through. On every way out it ends the Xvfb and the wineserver that it started, by their
 # process ids, and every Wine process of its prefix, so parallel runs never disturb each
 # other and nothing outlives the run holding its output open.
 #
@@ -20,6 +21,13 @@
 #   WINE_RUN_ARCH      win32 or win64: the prefix's architecture when it cannot be read from
 #                      the program (a template, a Wine program such as wineboot.exe);
 #                      default: what scripts/wine-arch.sh chooses for this machine
+#   WINE_RUN_LOCALE    the Unix locale that Wine takes its Windows locale and code pages from
+#                      (default ru_RU.UTF-8: a Russian Windows, ANSI 1251, OEM 866, LCID
+#                      0x419, as the product's users have; C.UTF-8 gives a Western one, 1252,
+#                      437, 0x409). It is set as LC_ALL for Wine's processes only, and must
+#                      be a generated UTF-8 locale: Wine maps file names through it, and
+#                      reads the code pages from LANG only when the C library knows the
+#                      locale (scripts/deps.sh generates ru_RU.UTF-8).
 #   WINE_RUN_TIMEOUT   seconds before the program is stopped (default 300)
 #   WINE_RUN_TEMPLATE  a prefix made earlier by `wine-run.sh --make-template DIR`; copying it
 #                      saves the 10-15 s that booting a fresh prefix takes. A template of the
@@ -27,7 +35,8 @@
 #   WINE_RUN_KEEP      a folder where the prefix is left for inspection instead of deleted
 #   WINE_RUN_SHOT      a PNG path: a screenshot of the display is taken there when the
 #                      program ends or times out (for test artifacts)
-#   WINE_RUN_PREFIX_HOOK a command run with WINEPREFIX set before the program starts
+#   WINE_RUN_PREFIX_HOOK a command run before the program starts, with WINEPREFIX set and WINE
+#                      naming the prefix's Wine (in the run's locale): `"$WINE" reg add ...`
 #
 # Every prefix is set so that Wine draws the window frames itself (X11 driver "Managed"=N):
 # the virtual display has no window manager, and Wine would otherwise wait 2 s for one each
@@ -83,6 +92,7 @@ if [ "${1:-}" = "--make-template" ]; then
   set -- wineboot.exe -u
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+export WINEPREFIX=$work/prefix
 server_pid=""
 cleanup() {
   # wineserver saves the prefix's registry when it receives SIGTERM, then ends.
@@ -106,8 +116,10 @@ cleanup() {
     sleep 0.2
   done
   if [ -n "$make_template" ]; then
-    rm -rf "$make_template" && mkdir -p "$(dirname "$make_template")" && mv "$work/prefix" "$make_template"
-  elif [ -n "${WINE_RUN_KEEP:-}" ]; then
+    # Only a prefix that booted replaces the template.
+    [ -f "$work/prefix/system.reg" ] && rm -rf "$make_template" &&
+      mkdir -p "$(dirname "$make_template")" && mv "$work/prefix" "$make_template"
+  elif [ -n "${WINE_RUN_KEEP:-}" ] && [ -d "$work/prefix" ]; then
     rm -rf "$WINE_RUN_KEEP" && mv "$work/prefix" "$WINE_RUN_KEEP"
   fi
   rm -rf "$work"
@@ -137,8 +149,17 @@ loader=/usr/lib/wine/$loader_name
 server=/usr/lib/wine/wineserver$bits
 [ -x "$server" ] || server=wineserver
 [ $bits = 64 ] && export WINELOADER=$loader
+# Every Wine process of the run is started through this: the loader, in the locale.
+export WINE_RUN_LOCALE=${WINE_RUN_LOCALE:-ru_RU.UTF-8}
+if [ "$(LC_ALL=$WINE_RUN_LOCALE locale charmap 2>/dev/null)" != UTF-8 ]; then
+  echo "wine-run: $WINE_RUN_LOCALE is not a UTF-8 locale of this machine, so Wine could not" \
+    "map file names that are not ASCII (scripts/deps.sh generates ru_RU.UTF-8)" >&2
+  exit 125
+fi
+wine=$work/wine
+printf '#!/bin/sh\nLC_ALL=%q LANG=%q exec %q "$@"\n' "$WINE_RUN_LOCALE" "$WINE_RUN_LOCALE" "$loader" >"$wine"
+chmod +x "$wine"
 
-export WINEPREFIX=$work/prefix
 export WINEARCH=$arch
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
@@ -167,17 +188,17 @@ for _ in $(seq 200); do
 done
 
 if [ $fresh = 1 ]; then
-  "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
 if [ -n "${WINE_RUN_PREFIX_HOOK:-}" ]; then
-  bash -c "$WINE_RUN_PREFIX_HOOK"
+  WINE=$wine bash -c "$WINE_RUN_PREFIX_HOOK"
 fi
 
 if [ "$1" = --script ]; then
   shift
-  WINE=$loader timeout --kill-after=10 "$timeout_s" bash "$@"
+  WINE=$wine timeout --kill-after=10 "$timeout_s" bash "$@"
 else
-  timeout --kill-after=10 "$timeout_s" "$loader" "$@"
+  timeout --kill-after=10 "$timeout_s" "$wine" "$@"
 fi
 rc=$?
 if [ -n "${WINE_RUN_SHOT:-}" ]; then

@@ -181,7 +181,7 @@ export root="$root" windows="$windows" work="$work" runs="$runs" password="$pass
 WINE
 template=$root/build/wine-template-$wine_arch
 [ -f "$template/system.reg" ] && export WINE_RUN_TEMPLATE=$template
-LANG=ru_RU.UTF-8 WINE_RUN_TIMEOUT=1800 TMPDIR=$work scripts/wine-run.sh --script "$work/wine-run.sh" >"$work/wine.txt" 2>"$work/wine.err" || {
+WINE_RUN_TIMEOUT=1800 TMPDIR=$work scripts/wine-run.sh --script "$work/wine-run.sh" >"$work/wine.txt" 2>"$work/wine.err" || {
   echo "the runs under Wine failed:" >&2
   cat "$work/wine.err" >&2
   exit 1

@@ -1,7 +1,6 @@
 // The POSIX backend's drives: the map of drive letters to host folders (Z: is "/", C: the
 // sandbox), the layout of a fresh sandbox, Windows paths to host paths and back, and the
 // system's folders and drive facts as Wine would answer them.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,22 +104,6 @@ bool IsForbiddenInName(char c) {
          c == '|' || c == '?' || c == '*';
 }
 
-// The entry of `folder` whose name equals `name` without regard to letter case.
-std::optional<std::string> FindWithoutCase(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (IsValidUtf8(candidate) && AnsiSameText(candidate, name)) {
-      found = candidate;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-
 }  // namespace
 
 void MapDrive(char letter, const std::string& hostFolder, DriveType type,
@@ -189,7 +172,10 @@ FsError FromErrno(int error, const std::string& hostPath) {
   }
 }
 
-FsError ToHost(const std::string& windowsPath, std::string* hostPath) {
+FsError ToHost(const std::string& windowsPath, std::string* hostPath, Seen* seen) {
+  Seen ignored;
+  if (seen == nullptr) seen = &ignored;
+  seen->what = Seen::Unknown;
   if (windowsPath.empty() || !IsValidUtf8(windowsPath)) return FsError::Invalid;
   std::string path = winpath::ToBackslashes(windowsPath);
   if (path.rfind("\\\\?\\", 0) == 0) path.erase(0, 4);
@@ -240,12 +226,14 @@ FsError ToHost(const std::string& windowsPath, std::string* hostPath) {
   struct stat st {};
   if (names.empty() || lstat(exact.c_str(), &st) == 0) {
     *hostPath = exact.empty() ? "/" : exact;
+    if (!names.empty()) *seen = {Seen::Present, st};
     return FsError::None;
   }
   const std::string folder = exact.substr(0, exact.size() - names.back().size() - 1);
-  if (folder.empty() || (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-    const auto found = FindWithoutCase(folder, names.back());
+  if (folder.empty() || (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    const auto found = FindWithoutCase(folder, names.back(), folder.empty() ? nullptr : &st);
     *hostPath = folder + "/" + (found ? *found : names.back());
+    if (!found) seen->what = Seen::Absent;  // the exact spelling was looked at above
     return FsError::None;
   }
 

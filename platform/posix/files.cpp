@@ -1,7 +1,8 @@
 // Files and folders on POSIX, behaving as Windows does for the setup: move never replaces,
 // a read-only file resists deletion and overwriting (even for root, who POSIX would let
 // through), folders are removed only when empty, and a file marked "in use" refuses
-// everything that would need to open it.
+// everything that would need to open it. A symbolic link where a file is created is
+// replaced, never written through.
 //
 // Windows attributes that POSIX has no bit for (hidden set by call, system, archive, and
 // read-only of a folder) live in an attribute store kept for the life of the process.
@@ -11,10 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
 #include "platform/posix/hostpath.h"
+#include "platform/posix/sandbox.h"
 #include "platform/winpath.h"
 
 namespace platform {
@@ -22,7 +25,15 @@ namespace {
 
 using posix::FromErrno;
 using posix::IsMarkedInUse;
+using posix::NoteAdded;
+using posix::NoteRemoved;
 using posix::ToHost;
+
+// What the file system still takes (LimitWrites); negative: no limit.
+int64_t& WritesLeft() {
+  static int64_t left = -1;
+  return left;
+}
 
 // Attributes without a POSIX bit, by host path. A file that is not here has the archive
 // attribute (new files get it on Windows); a folder has none.
@@ -58,9 +69,19 @@ bool IsReadOnlyFile(const struct stat& st) {
 }
 
 // Resolves `path` and reports whether something is there (st filled).
+// Whether something is at `host` without following a link there (st: its lstat()), from
+// what the lookup saw when it can tell.
+bool LinkStat(const std::string& host, const posix::Seen& seen, struct stat* st) {
+  if (seen.what == posix::Seen::Unknown) return lstat(host.c_str(), st) == 0;
+  *st = seen.link;
+  return seen.what == posix::Seen::Present;
+}
+
 FsError Look(const std::string& path, std::string* host, struct stat* st, bool* exists) {
-  if (const FsError error = ToHost(path, host); error != FsError::None) return error;
-  *exists = stat(host->c_str(), st) == 0;
+  posix::Seen seen;
+  if (const FsError error = ToHost(path, host, &seen); error != FsError::None) return error;
+  // The lookup's own look serves unless it found a link, which is followed here.
+  *exists = LinkStat(*host, seen, st) && (!S_ISLNK(st->st_mode) || stat(host->c_str(), st) == 0);
   return FsError::None;
 }
 
@@ -102,6 +123,11 @@ class PosixFile final : public File {
 
   int64_t Write(const void* buffer, int64_t count) override {
     if (count < 0) return -1;
+    int64_t& left = WritesLeft();
+    if (left >= 0) {
+      count = std::min(count, left);
+      left -= count;
+    }
     int64_t done = 0;
     while (done < count) {
       const ssize_t put =
@@ -205,21 +231,33 @@ bool IsLink(const std::string& host, bool* toFolder) {
 
 FsError DeleteFile(const std::string& path) {
   std::string host;
+  posix::Seen seen;
+  if (const FsError error = ToHost(path, &host, &seen); error != FsError::None) return error;
   struct stat st {};
-  bool exists = false;
-  if (const FsError error = Look(path, &host, &st, &exists); error != FsError::None) return error;
+  if (!LinkStat(host, seen, &st)) return FromErrno(ENOENT, host);
   // A link is deleted as an entry (a link to a folder only through RemoveDirectory).
-  if (bool toFolder = false; IsLink(host, &toFolder)) {
-    if (toFolder) return FsError::AccessDenied;
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target {};
+    if (stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return FsError::AccessDenied;
     if (IsMarkedInUse(host)) return FsError::InUse;
-    return unlink(host.c_str()) == 0 ? FsError::None : FromErrno(errno, host);
+    if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
+    NoteRemoved(host);
+    return FsError::None;
   }
-  if (!exists) return FromErrno(ENOENT, host);
   if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return FsError::AccessDenied;
   if (IsMarkedInUse(host)) return FsError::InUse;
   if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
+  NoteRemoved(host);
   AttributeStore().erase(host);
   return FsError::None;
+}
+
+bool IsLink(const std::string& path) {
+  std::string host;
+  posix::Seen seen;
+  struct stat st {};
+  return ToHost(path, &host, &seen) == FsError::None && LinkStat(host, seen, &st) &&
+         S_ISLNK(st.st_mode);
 }
 
 FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
@@ -248,6 +286,7 @@ FsError CopyFile(const std::string& from, const std::string& to, bool failIfExis
     close(in);
     return FromErrno(error, target);
   }
+  if (!targetExists) NoteAdded(target);
   const bool copied = CopyContents(in, out);
   // Windows gives the copy the source's time and attributes.
   struct timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
@@ -257,6 +296,7 @@ FsError CopyFile(const std::string& from, const std::string& to, bool failIfExis
   close(out);
   if (!copied) {
     unlink(target.c_str());
+    NoteRemoved(target);
     return FsError::Other;
   }
   const auto stored = AttributeStore().find(source);
@@ -293,6 +333,8 @@ FsError MoveFile(const std::string& from, const std::string& to) {
   }
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ||
       (errno == EINVAL && rename(source.c_str(), target.c_str()) == 0)) {
+    NoteRemoved(source);
+    NoteAdded(target);
     const auto stored = AttributeStore().find(source);
     if (stored != AttributeStore().end()) {
       AttributeStore()[target] = stored->second;
@@ -304,6 +346,7 @@ FsError MoveFile(const std::string& from, const std::string& to) {
   // Another file system: Windows moves a file across volumes by copying it.
   if (const FsError error = CopyFile(from, to, true); error != FsError::None) return error;
   unlink(source.c_str());
+  NoteRemoved(source);
   AttributeStore().erase(source);
   return FsError::None;
 }
@@ -311,7 +354,44 @@ FsError MoveFile(const std::string& from, const std::string& to) {
 FsError CreateDirectory(const std::string& path) {
   std::string host;
   if (const FsError error = ToHost(path, &host); error != FsError::None) return error;
-  return mkdir(host.c_str(), 0777) == 0 ? FsError::None : FromErrno(errno, host);
+  if (mkdir(host.c_str(), 0777) != 0) return FromErrno(errno, host);
+  NoteAdded(host);
+  return FsError::None;
+}
+
+FsError ForceDirectories(const std::string& path) {
+  const std::string folder = winpath::DropTrailingBackslash(winpath::ToBackslashes(path));
+  if (folder.empty()) return FsError::Invalid;
+  std::string host;
+  if (const FsError error = ToHost(folder, &host); error != FsError::None) return error;
+  const std::string drive = folder.size() >= 2 && folder[1] == ':'
+                                ? folder.substr(0, 2)
+                                : CurrentDirectory().substr(0, 2);
+  std::string root;
+  if (ToHost(drive, &root) != FsError::None) return FsError::PathNotFound;
+  // Up from the folder to the first host folder that exists, then the missing ones down
+  // from there: one look and one creation per level, so the time follows the depth.
+  std::vector<std::string> missing;
+  std::string at = host;
+  struct stat st {};
+  while (stat(at.c_str(), &st) != 0) {
+    const size_t slash = at.rfind('/');
+    if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos ||
+        at.size() <= root.size())
+      return FsError::PathNotFound;  // a drive that is not there
+    missing.push_back(at);
+    at = slash == 0 ? std::string("/") : at.substr(0, slash);
+  }
+  if (!S_ISDIR(st.st_mode)) return FsError::AlreadyExists;  // a file in the way
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (mkdir(level->c_str(), 0777) == 0) {
+      NoteAdded(*level);
+    } else if (errno != EEXIST || stat(level->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      // Someone else may have made it in between; that is just as good.
+      return errno == EEXIST ? FsError::AlreadyExists : FromErrno(errno, *level);
+    }
+  }
+  return FsError::None;
 }
 
 FsError RemoveDirectory(const std::string& path) {
@@ -323,10 +403,14 @@ FsError RemoveDirectory(const std::string& path) {
   if (!S_ISDIR(st.st_mode)) return FsError::Invalid;  // Windows: "the directory name is invalid"
   if (IsMarkedInUse(host)) return FsError::InUse;
   // A link to a folder goes as a junction does: the link, not the folder it leads to.
-  if (bool toFolder = false; IsLink(host, &toFolder))
-    return unlink(host.c_str()) == 0 ? FsError::None : FromErrno(errno, host);
+  if (bool toFolder = false; IsLink(host, &toFolder)) {
+    if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
+    NoteRemoved(host);
+    return FsError::None;
+  }
   if (host == "/" || host == posix::SandboxRoot()) return FsError::AccessDenied;
   if (rmdir(host.c_str()) != 0) return errno == EEXIST ? FsError::NotEmpty : FromErrno(errno, host);
+  NoteRemoved(host);
   AttributeStore().erase(host);
   return FsError::None;
 }
@@ -376,21 +460,38 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     return nullptr;
   };
   std::string host;
-  struct stat st {};
-  bool exists = false;
-  if (const FsError e = Look(path, &host, &st, &exists); e != FsError::None) return fail(e);
-  if (exists && S_ISDIR(st.st_mode)) return fail(FsError::AccessDenied);
+  posix::Seen seen;
+  if (const FsError e = ToHost(path, &host, &seen); e != FsError::None) return fail(e);
   if (IsMarkedInUse(host)) return fail(FsError::InUse);
-  int flags = O_RDONLY | O_CLOEXEC;
-  if (mode == Mode::Create) {
-    if (exists && IsReadOnlyFile(st)) return fail(FsError::AccessDenied);
-    flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+  struct stat st {};
+  if (mode != Mode::Create) {
+    if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(FsError::AccessDenied);
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(FromErrno(errno, host));
+    if (error) *error = FsError::None;
+    return std::make_unique<PosixFile>(fd);
   }
-  const int fd = open(host.c_str(), flags, 0666);
+  // Created files never follow a link: a link where the file goes is replaced by the file.
+  bool exists = LinkStat(host, seen, &st);
+  if (exists && S_ISLNK(st.st_mode)) {
+    if (unlink(host.c_str()) != 0) return fail(FromErrno(errno, host));
+    AttributeStore().erase(host);
+    exists = false;
+  }
+  if (exists && S_ISDIR(st.st_mode)) return fail(FsError::AccessDenied);
+  if (exists && IsReadOnlyFile(st)) return fail(FsError::AccessDenied);
+  const int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return fail(FromErrno(errno, host));
-  if (mode == Mode::Create && !exists) AttributeStore().erase(host);
+  if (!exists) {
+    NoteAdded(host);
+    AttributeStore().erase(host);
+  }
   if (error) *error = FsError::None;
   return std::make_unique<PosixFile>(fd);
+}
+
+void posix::LimitWrites(int64_t bytes) {
+  WritesLeft() = bytes < 0 ? -1 : bytes;
 }
 
 }  // namespace platform

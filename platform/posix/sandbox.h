@@ -3,6 +3,7 @@
 // platform never calls them, tests do (the engine's locked-file and spanned-set paths).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/platform.h"
@@ -20,6 +21,11 @@ void MapDrive(char letter, const std::string& hostFolder, DriveType type = Drive
 // time give FsError::InUse until it is released with inUse = false. Looking at it (exists,
 // attributes, listing) still works.
 void SimulateInUse(const std::string& path, bool inUse);
+
+// Makes the file system take at most `bytes` more bytes of file writes, as a disk that fills
+// up would: a write gets what is left and reports the shorter count, later writes get
+// nothing. A negative value lifts the limit.
+void LimitWrites(int64_t bytes);
 
 // Makes ProgramPath answer `windowsPath` (a test's stand-in for the setup program); ""
 // goes back to the running program's own path.

@@ -152,6 +152,11 @@ FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds) {
   return error;
 }
 
+bool IsLink(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 FsError DeleteFile(const std::string& path) {
   std::wstring wide;
   if (!ToWidePath(path, &wide)) return FsError::Invalid;
@@ -177,6 +182,29 @@ FsError CreateDirectory(const std::string& path) {
   std::wstring wide;
   if (!ToWidePath(path, &wide)) return FsError::Invalid;
   return CreateDirectoryW(wide.c_str(), nullptr) ? FsError::None : LastError();
+}
+
+FsError ForceDirectories(const std::string& path) {
+  const std::string folder = winpath::DropTrailingBackslash(winpath::ToBackslashes(path));
+  if (folder.empty()) return FsError::Invalid;
+  // Up from the folder to the first one that exists, then the missing ones down from there:
+  // one look and one creation per level, so the time follows the depth.
+  std::vector<std::string> missing;
+  std::string at = folder;
+  while (!DirectoryExists(at)) {
+    if (FileExists(at)) return FsError::AlreadyExists;           // a file in the way
+    if (winpath::IsDriveRoot(at)) return FsError::PathNotFound;  // a drive that is not there
+    missing.push_back(at);
+    at = winpath::FolderOf(at);
+    if (at.empty()) break;
+  }
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    const FsError error = CreateDirectory(*level);
+    // Someone else may have made it in between; that is just as good.
+    if (error != FsError::None && !(error == FsError::AlreadyExists && DirectoryExists(*level)))
+      return error;
+  }
+  return FsError::None;
 }
 
 FsError RemoveDirectory(const std::string& path) {
@@ -238,12 +266,22 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     case Mode::ReadDenyWrite:
       share = FILE_SHARE_READ;
       break;
-    case Mode::Create:
+    case Mode::Create: {
       access = GENERIC_READ | GENERIC_WRITE;
       share = FILE_SHARE_READ;
       disposition = CREATE_ALWAYS;
+      // A symbolic link or junction where the file goes is replaced, never written through:
+      // deleting it removes the link itself, not what it points to.
+      const DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                                 ? RemoveDirectoryW(wide.c_str())
+                                 : DeleteFileW(wide.c_str());
+        if (!removed) return fail(LastError());
+      }
       if (IsReadOnlyFile(wide)) return fail(FsError::AccessDenied);
       break;
+    }
   }
   HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

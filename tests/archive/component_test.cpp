@@ -407,6 +407,8 @@ TEST_F(Component, SkipInStartEventKeepsTheFormerFile) {
   EXPECT_EQ(*archive_test::ReadFile(Out() + "\\a.txt"), "old");
 }
 
+// A method without a decoder is refused before anything is written, whatever its CRC says
+// (an empty output would match a recorded CRC of 0).
 TEST_F(Component, UnknownMethod) {
   Member empty{"empty.bin", "zz"};
   empty.method = 9;
@@ -416,9 +418,14 @@ TEST_F(Component, UnknownMethod) {
   Use(BuildZip({empty, other}).bytes);
   headless::ExpectBox("Zip Error", "Unknown Compression Method", toolkit::ModalResult::OK);
   headless::ExpectBox("Zip Error", "Unknown Compression Method", toolkit::ModalResult::OK);
-  EXPECT_EQ(zipper_.UnZip(), 1);
-  EXPECT_EQ(archive_test::ListTree(Out()), (std::vector<std::string>{"empty.bin"}));
-  EXPECT_EQ(*archive_test::ReadFile(Out() + "\\empty.bin"), "");
+  std::vector<archive::TSkipReason> reasons;
+  zipper_.OnSkippingFile = [&](TUnZipper&, archive::TSkipReason reason, const std::string&, int) {
+    reasons.push_back(reason);
+  };
+  EXPECT_EQ(zipper_.UnZip(), 0);
+  EXPECT_EQ(reasons, (std::vector<archive::TSkipReason>{archive::srUnsupportedMethod,
+                                                        archive::srUnsupportedMethod}));
+  EXPECT_EQ(archive_test::ListTree(Out()), (std::vector<std::string>{}));
 }
 
 // Names that would write outside the destination folder, or that Windows would not treat as

@@ -59,6 +59,78 @@ TEST(RejectFolder, EveryFileEndsCleanly) {
   EXPECT_GT(cases, 5);
 }
 
+// What each hostile archive of the reader's hardening gives through the component: the
+// member-level refusals (OnSkippingFile, in catalogue order) or the exception that ends the
+// run, and the files left behind, which are only those that came out whole.
+TEST(RejectFolder, EachFaultEndsAsItShould) {
+  using R = archive::TSkipReason;
+  struct Row {
+    const char* file;
+    const char* error;  // a part of the exception's text, or "" for a run that completes
+    std::vector<R> reasons;
+    std::vector<std::string> files;
+  };
+  const std::vector<R> climbs(8, archive::srUnsafeName), devices(7, archive::srUnsafeName),
+      copies(63, archive::srOverlappingData);
+  const Row rows[] = {
+      {"drive_relative_names.zip", "", climbs, {"ok.txt"}},
+      {"reserved_device_names.zip", "", devices, {"ok.txt"}},
+      {"deep_path.zip", "", {archive::srPathTooLong}, {}},
+      {"disk_number_copies.zip", "", copies, {"copy63"}},
+      {"stored_two_gib.zip", "", {archive::srUnsupportedSize}, {}},
+      {"stored_zip64_sizes.zip", "", {archive::srUnsupportedSize}, {}},
+      {"stored_runs_out.zip", "Premature end of file reached", {}, {}},
+      {"deflate_runs_past_end.zip", "Premature end of file reached", {}, {}},
+      {"failures_with_crc_zero.zip",
+       "",
+       {archive::srUnsupportedMethod, archive::srUnsupportedEncryption,
+        archive::srUnsupportedEncryption, archive::srDamagedData, archive::srDamagedData,
+        archive::srDamagedData, archive::srDamagedData},
+       {}},
+      {"end_record_counts_none.zip", "Not a valid zip file!", {}, {}},
+      {"end_record_counts_one.zip", "Not a valid zip file!", {}, {}},
+      {"end_record_size_wrong.zip", "Not a valid zip file!", {}, {}},
+  };
+  const std::string folder = archive_test::SourceDir() + "\\tests\\archive\\reject";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    toolkit::headless::Reset();
+    toolkit::headless::SetBoxHandler(
+        [](const toolkit::headless::BoxInfo&) { return toolkit::ModalResult::OK; });
+    archive_test::TempDir dir;
+    archive::TUnZipper z;
+    z.SetZipName(folder + "\\" + row.file);
+    z.SetDestDir(dir.File("out"));
+    z.RecreateDirs = true;
+    z.DoAll = true;
+    z.OverwriteMode = archive::Always;
+    std::vector<R> reasons;
+    int badCrcs = 0, ended = 0;
+    z.OnSkippingFile = [&](archive::TUnZipper&, R reason, const std::string&, int) {
+      reasons.push_back(reason);
+    };
+    z.OnBadCRC = [&](archive::TUnZipper&, uint32_t, uint32_t, int) { ++badCrcs; };
+    z.OnEndUnZip = [&](archive::TUnZipper&, int, const std::string&) { ++ended; };
+    std::string error;
+    int result = -1;
+    try {
+      result = z.UnZip();
+    } catch (const platform::Exception& e) {
+      error = e.what();
+    }
+    if (*row.error == '\0') {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(result, ended);
+    } else {
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(reasons, row.reasons);
+    EXPECT_EQ(badCrcs, 0);
+    EXPECT_EQ(ended, static_cast<int>(row.files.size()));
+    EXPECT_EQ(archive_test::ListTree(dir.File("out")), row.files);
+  }
+}
+
 // Seeded random damage to real archives (changed bytes, cut files): reading and decoding
 // every member ends normally or with one of the program's exceptions, never a crash or a
 // hang (the sanitizer build checks the memory accesses).

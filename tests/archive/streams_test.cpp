@@ -193,8 +193,9 @@ TEST(BufferStream, ShortWritesStopAndSeekReportsThem) {
   base.writeLimit = 100;
   TS_BufferStream stream(&base);
   std::string data = Pattern(20000);
-  // The first full buffer cannot be written: the write stops there.
-  EXPECT_EQ(stream.Write(data.data(), 20000), 8192);
+  // The first full buffer cannot be written: the write stops there, and its bytes do not
+  // count as taken.
+  EXPECT_EQ(stream.Write(data.data(), 20000), 0);
   stream.Write("abc", 3);
   base.writeLimit = 100;  // still full
   try {
@@ -203,6 +204,17 @@ TEST(BufferStream, ShortWritesStopAndSeekReportsThem) {
   } catch (const platform::EStreamError& e) {
     EXPECT_STREQ(e.what(), "Seek error");
   }
+}
+
+// A write that ends exactly where the buffer fills up flushes it; when that flush comes
+// short the write reports fewer bytes than it was given.
+TEST(BufferStream, ShortFlushAtTheEndOfAWriteIsReported) {
+  MemoryStream base;
+  TS_BufferStream stream(&base);
+  const std::string data = Pattern(8192);
+  EXPECT_EQ(stream.Write(data.data(), 100), 100);
+  base.writeLimit = 8000;
+  EXPECT_LT(stream.Write(data.data() + 100, 8092), 8092);
 }
 
 TEST(FileStream, WritesTheFirstBlockAtOnceAndTheRestOnClose) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "decode/zipcrypt.h"
 #include "platform/platform.h"
 
 namespace archive_test {
@@ -114,6 +115,20 @@ BuiltZip BuildZip(const std::vector<Member>& members, const std::string& archive
   Append16(s, static_cast<uint16_t>(archiveComment.size()));             // comment length
   s += archiveComment;
   return zip;
+}
+
+std::string Encrypt(const std::string& password, const std::string& plain, uint8_t checkByte) {
+  decode::TZipKeys keys;
+  decode::InitKeys(keys, password);
+  std::string header(11, '\x5A');
+  header += static_cast<char>(checkByte);
+  std::string out;
+  for (char c : header + plain) {
+    const auto p = static_cast<uint8_t>(c);
+    out.push_back(static_cast<char>(p ^ decode::DecryptByte(keys)));
+    decode::UpdateKeys(keys, p);
+  }
+  return out;
 }
 
 void WriteFile(const std::string& windowsPath, const std::string& bytes) {

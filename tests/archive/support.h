@@ -44,6 +44,10 @@ struct BuiltZip {
 BuiltZip BuildZip(const std::vector<Member>& members, const std::string& archiveComment = "",
                   const std::string& prefix = "");
 
+// `plain` encrypted with the traditional cipher under `password` (its bytes as they are),
+// behind the 12-byte encryption header whose last byte is `checkByte`.
+std::string Encrypt(const std::string& password, const std::string& plain, uint8_t checkByte);
+
 // A fresh empty folder (Windows path) removed with everything in it at destruction.
 class TempDir {
  public:

@@ -1,13 +1,12 @@
 // The data path shared by every method: input in blocks of 16000 through the host (with the
 // premature-end error, the continuation on the next volume and decryption once per block),
 // the output blocks with their size guard, the stored copy, the encryption header, and the
-// dispatch that shows the unknown-method box.
+// dispatch that has no decoder for unknown methods.
 #include <gtest/gtest.h>
 
 #include "decode/crc32.h"
 #include "decode/unzip_errors.h"
 #include "decode/zipcrypt.h"
-#include "tests/decode/boxes.h"
 #include "tests/decode/member_fixture.h"
 
 namespace decode_test {
@@ -156,21 +155,32 @@ TEST(DataPath, StoredMembers) {
   }
 }
 
-TEST(DataPath, StoredMemberCutShortIsFilledWithZerosNotOldBytes) {
-  FakeHost host;
-  auto state = std::make_unique<decode::TUnZipState>();
-  // A first member leaves its bytes in OutBuffer.
-  host.volumes = {Pattern(500)};
-  RunMember({0, 0, Pattern(500), 500, ""}, host, *state);
-  // The second says 300 bytes but the archive holds only 100 of them.
-  FakeHost cut;
-  cut.volumes = {Bytes(100, 0xEE)};
-  MemberSpec spec{0, 0, Bytes(300, 0xEE), 300, ""};
-  const MemberResult r = RunMember(spec, cut, *state);
-  Bytes expected(300, 0);
-  std::fill(expected.begin(), expected.begin() + 100, 0xEE);
-  EXPECT_EQ(r.output, expected);
-  EXPECT_NE(r.crc, Crc32(Bytes(300, 0xEE)));
+// Stored data that ends before its recorded size is a premature end, as for the other
+// methods, never padding: a member of 2 GiB recorded over 10 bytes must not write 2 GiB.
+// In a spanned set the rest comes from the next volume.
+TEST(DataPath, StoredMemberCutShortIsPrematureEndUnlessTheNextVolumeContinues) {
+  const Bytes data = Pattern(40000);
+  {
+    FakeHost cut;
+    cut.volumes = {Bytes(data.begin(), data.begin() + 20000)};
+    try {
+      RunMember({0, 0, data, 40000, ""}, cut, *std::make_unique<decode::TUnZipState>());
+      FAIL() << "no exception";
+    } catch (const decode::EFatalUnzipError& e) {
+      EXPECT_STREQ(e.what(), "Premature end of file reached");
+    }
+    EXPECT_EQ(cut.output, Bytes(data.begin(), data.begin() + 16000));  // whole blocks only
+  }
+  {
+    FakeHost spanned;
+    spanned.volumes = {Bytes(data.begin(), data.begin() + 20000),
+                       Bytes(data.begin() + 20000, data.end())};
+    spanned.canContinue = true;
+    const MemberResult r =
+        RunMember({0, 0, data, 40000, ""}, spanned, *std::make_unique<decode::TUnZipState>());
+    EXPECT_EQ(r.output, data);
+    EXPECT_EQ(spanned.volumesOpened, 1);
+  }
 }
 
 TEST(DataPath, NextMemberStartsWithAnEmptyOutputBlock) {
@@ -188,17 +198,16 @@ TEST(DataPath, NextMemberStartsWithAnEmptyOutputBlock) {
   EXPECT_EQ(next.crc, Crc32(FromString("xyz")));
 }
 
-TEST(DataPath, UnknownMethodsShowTheBoxAndWriteNothing) {
+TEST(DataPath, UnknownMethodsWriteNothing) {
   for (uint16_t method : {7, 9, 12, 99, 65535}) {
     SCOPED_TRACE(method);
-    ResetBoxes();
-    ExpectPlainBox("Zip Error", "Unknown Compression Method");
+    EXPECT_FALSE(decode::IsSupportedMethod(method));
     const MemberResult r = RunMember({method, 0, Pattern(50), 50, ""});
-    EXPECT_EQ(BoxProblems(), std::vector<std::string>{});
+    EXPECT_EQ(r.status, decode::kStatusUnsupportedMethod);
     EXPECT_TRUE(r.output.empty());
-    EXPECT_EQ(r.crc, 0u);  // the untouched register, complemented
     EXPECT_EQ(r.inputBlocks, 0);
   }
+  for (uint16_t method : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_TRUE(decode::IsSupportedMethod(method));
 }
 
 TEST(Decryption, HeaderCheckAndRetryReadTheSameTwelveBytes) {
@@ -215,17 +224,11 @@ TEST(Decryption, HeaderCheckAndRetryReadTheSameTwelveBytes) {
   EXPECT_EQ(f.FetchAll(), FromString("data"));
 }
 
-TEST(Decryption, ShortHeaderDecryptsFromZeros) {
-  // Fewer than 12 bytes: the missing ones count as zeros and nothing reads beyond.
+TEST(Decryption, HeaderCutShortIsPrematureEnd) {
+  // Fewer than 12 bytes left in the file: nothing is made up from zeros.
   const Bytes cipher = Encrypt("p", {}, 0x11);
-  Fixture f({Bytes(cipher.begin(), cipher.begin() + 5)}, 5, 1);
-  decode::TZipKeys keys;
-  decode::InitKeys(keys, "p");
-  Bytes header(cipher.begin(), cipher.begin() + 5);
-  header.resize(12, 0);
-  decode::DecryptBuffer(keys, header.data(), 12);
-  EXPECT_EQ(decode::DecryptHeader(*f.state, "p"), header[11]);
-  EXPECT_EQ(f.state->CompressedSize, -7);
+  Fixture f({Bytes(cipher.begin(), cipher.begin() + 5)}, 12, 1);
+  EXPECT_THROW(decode::DecryptHeader(*f.state, "p"), decode::EFatalUnzipError);
 }
 
 TEST(Decryption, KeysFromThePasswordAndTheirUpdates) {

@@ -8,7 +8,6 @@
 #include <map>
 #include <sstream>
 
-#include "tests/decode/boxes.h"
 #include "tests/decode/member_fixture.h"
 #include "tests/decode/sha256.h"
 #include "tests/decode/zip_walk.h"
@@ -72,15 +71,13 @@ TEST(Fixtures, EveryMemberDecodesToItsManifestContent) {
                     Bytes(zip.begin() + long(e.dataOffset),
                           zip.begin() + long(e.dataOffset + size_t(e.compressedSize))),
                     e.uncompressedSize, row.password};
-    ResetBoxes();
-    if (row.method == 7) ExpectPlainBox("Zip Error", "Unknown Compression Method");
     const MemberResult r = RunMember(spec, host, *state);
-    EXPECT_EQ(BoxProblems(), std::vector<std::string>{});
     if (row.method == 7) {
+      EXPECT_EQ(r.status, decode::kStatusUnsupportedMethod);
       EXPECT_TRUE(r.output.empty());
-      EXPECT_NE(r.crc, e.crc);
       continue;
     }
+    EXPECT_EQ(r.status, decode::kStatusOk);
     if (e.flags & 1) {
       const uint8_t check = (e.flags & 8) ? uint8_t(e.time >> 8) : uint8_t(e.crc >> 24);
       EXPECT_EQ(r.checkByte, check);

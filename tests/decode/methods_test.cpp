@@ -4,6 +4,8 @@
 // the member without reading or writing outside the tables.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "decode/decode_table.h"
 #include "tests/decode/boxes.h"
 #include "tests/decode/member_fixture.h"
@@ -100,6 +102,113 @@ TEST(Shrink, FullTableDecodesOnWithoutNewCodesUntilAPartialClear) {
   const MemberResult r = RunMember({1, 0, s.w.Finish(), int64_t(expected.size()), ""});
   EXPECT_EQ(Text(r.output), expected);
   EXPECT_EQ(r.status, 0);
+}
+
+// The old way of shrink, as the application note describes it, as a reference: a partial
+// clear looks at every code of the table, the next free code is searched for code by code.
+// It takes one code at a time, so that a test can also ask it which codes decode.
+struct ShrinkReference {
+  int16_t prefix[8193];
+  uint8_t suffix[8193];
+  std::string out;
+  int width = 9, freeEnt = 257;
+  uint32_t oldCode = 0;
+  uint8_t fin = 0;
+
+  explicit ShrinkReference(uint8_t first) : oldCode(first), fin(first) {
+    for (int c = 0; c < 256; ++c) prefix[c] = 0, suffix[c] = uint8_t(c);
+    for (int c = 256; c <= 8192; ++c) prefix[c] = -1;
+    out += char(first);
+  }
+  void Control(uint32_t control) {
+    if (control == 1) ++width;
+    if (control != 2) return;
+    bool isPrefix[8192] = {};
+    for (int c = 257; c < 8192; ++c)
+      if (prefix[c] >= 257) isPrefix[prefix[c]] = true;
+    for (int c = 257; c < 8192; ++c)
+      if (!isPrefix[c]) prefix[c] = -1;
+    for (freeEnt = 257; freeEnt < 8192 && prefix[freeEnt] != -1;) ++freeEnt;
+  }
+  // Whether `code` stands for a string (its prefix chain reaches a byte through defined
+  // codes, within the 8,192-byte stack).
+  bool Decodes(uint32_t code) const {
+    int length = 1;
+    uint32_t c = code;
+    if (prefix[c] == -1) ++length, c = oldCode;
+    while (c >= 256 && prefix[c] != -1 && length < 8192) ++length, c = uint32_t(prefix[c]);
+    return c < 256;
+  }
+  void Code(uint32_t code) {
+    std::string text;
+    uint32_t c = code;
+    if (prefix[c] == -1) text += char(fin), c = oldCode;
+    while (c >= 256) text += char(suffix[c]), c = uint32_t(prefix[c]);
+    fin = uint8_t(c);
+    text += char(fin);
+    out.append(text.rbegin(), text.rend());
+    if (freeEnt < 8192) {
+      prefix[freeEnt] = int16_t(oldCode), suffix[freeEnt] = fin;
+      do ++freeEnt;
+      while (freeEnt < 8192 && prefix[freeEnt] != -1);
+    }
+    oldCode = code;
+  }
+};
+
+// Partial clears cost in proportion to the codes they free, yet free the same codes as the
+// application note's way: random streams of bytes, defined codes, the code about to be
+// defined, clears and wider codes, some long enough to fill the table between clears,
+// decode to the same bytes.
+TEST(Shrink, PartialClearsFreeTheSameCodesAsAScanOfTheTable) {
+  std::mt19937 random(1313);
+  int64_t clears = 0;
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(round);
+    // One round in four fills the table before it clears it, one code in a hundred then.
+    const bool fill = round % 4 == 0;
+    const uint32_t clearPerMille = fill ? 10 : 5 + random() % 100;
+    ShrinkWriter s;
+    ShrinkReference reference{static_cast<uint8_t>(random())};
+    s.Code(uint8_t(reference.out[0]));
+    int full = 0;
+    for (int i = 0; i < (fill ? 16000 : 6000) && reference.out.size() < (1u << 21); ++i) {
+      full += reference.freeEnt == 8192;
+      const uint32_t roll = random() % 1000;
+      if (roll < clearPerMille && (!fill || reference.freeEnt == 8192)) {
+        s.PartialClear();
+        reference.Control(2);
+        ++clears;
+      } else if (roll < clearPerMille + 3 && s.width < 13) {
+        s.Wider();
+        reference.Control(1);
+      } else {
+        uint32_t code = random() % 256;
+        if (roll > 400 && roll < 980) {  // a code above 256 that stands for a string
+          for (int tries = 0; tries < 8; ++tries) {
+            const uint32_t c = 257 + random() % ((1u << s.width) - 257);
+            if (reference.Decodes(c)) {
+              code = c;
+              break;
+            }
+          }
+        } else if (roll >= 980 && reference.freeEnt < (1 << s.width) &&
+                   reference.Decodes(uint32_t(reference.freeEnt))) {
+          code = uint32_t(reference.freeEnt);  // the code about to be defined
+        }
+        s.Code(code);
+        reference.Code(code);
+      }
+    }
+    const MemberResult r = RunMember({1, 0, s.w.Finish(), int64_t(reference.out.size()), ""});
+    ASSERT_EQ(r.status, 0);
+    ASSERT_TRUE(Text(r.output) == reference.out)
+        << r.output.size() << " of " << reference.out.size();
+    if (fill) {
+      EXPECT_GT(full, 50);  // the table was full, then cleared
+    }
+  }
+  EXPECT_GT(clears, 500);
 }
 
 // ---- reduce ----

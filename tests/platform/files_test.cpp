@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/platform.h"
 #include "tests/platform/scratch.h"
@@ -256,6 +260,69 @@ TEST(Files, NamesMatchWithoutRegardToLetterCase) {
   EXPECT_EQ(platform::DeleteFile(dir / "папка\\sub\\moved.TXT"), FsError::None);
   EXPECT_EQ(platform::RemoveDirectory(dir / "ПАПКА\\SUB"), FsError::None);
   EXPECT_FALSE(platform::DirectoryExists(dir / "Папка\\Sub"));
+}
+
+// A link or reparse point is never written through: IsLink sees it (a dangling one too),
+// creating a file at its path replaces the link itself, and deleting it deletes the link.
+// FileExists and DirectoryExists look through links.
+TEST(Files, LinksAreReplacedNotWrittenThrough) {
+  ScratchFolder dir;
+  WriteBytes(dir / "outside.txt", "outside");
+  ASSERT_EQ(platform::CreateDirectory(dir / "folder"), FsError::None);
+  struct Row {
+    const char* link;
+    const char* target;
+    bool folder;
+    bool fileExists;
+  };
+  const Row rows[] = {{"to-file.txt", "outside.txt", false, true},
+                      {"dangling.txt", "missing.txt", false, false},
+                      {"to-folder", "folder", true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.link);
+    const std::string link = dir / row.link;
+    if (!platform_test::MakeLink(link, dir / row.target, row.folder))
+      GTEST_SKIP() << "this system makes no symbolic links";
+    EXPECT_TRUE(platform::IsLink(link));
+    EXPECT_EQ(platform::FileExists(link), row.fileExists);
+    EXPECT_EQ(platform::DirectoryExists(link), row.folder);
+    {
+      FsError error = FsError::Other;
+      auto file = platform::File::Open(link, platform::File::Mode::Create, &error);
+      ASSERT_NE(file, nullptr) << platform::DescribeFsError(error);
+      EXPECT_EQ(file->Write("new", 3), 3);
+    }
+    EXPECT_FALSE(platform::IsLink(link));
+    EXPECT_EQ(ReadBytes(link), "new");
+    EXPECT_EQ(ReadBytes(dir / "outside.txt"), "outside");
+    EXPECT_FALSE(platform::FileExists(dir / "missing.txt"));
+    EXPECT_TRUE(platform::DirectoryExists(dir / "folder"));
+  }
+  ASSERT_TRUE(platform_test::MakeLink(dir / "link.txt", dir / "outside.txt", false));
+  EXPECT_EQ(platform::DeleteFile(dir / "link.txt"), FsError::None);
+  EXPECT_FALSE(platform::IsLink(dir / "link.txt"));
+  EXPECT_EQ(ReadBytes(dir / "outside.txt"), "outside");
+  EXPECT_FALSE(platform::IsLink(dir / "outside.txt"));
+  EXPECT_FALSE(platform::IsLink(dir / "folder"));
+  EXPECT_FALSE(platform::IsLink(dir / "nothing.txt"));
+}
+
+// Names created and removed by other programs are found without regard to case too, not
+// only those this program made (natively, the backend keeps a listing per folder).
+TEST(Files, NamesMadeByOthersMatchWithoutRegardToCase) {
+  ScratchFolder dir;
+  for (int i = 0; i < 50; ++i) WriteBytes(dir / ("Own" + std::to_string(i) + ".txt"), "own");
+  EXPECT_TRUE(platform::FileExists(dir / "OWN7.TXT"));
+  EXPECT_FALSE(platform::FileExists(dir / "OTHER.TXT"));
+  // Past the file system's clock tick, so that the folder's time tells the change apart.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::filesystem::path other(platform::WindowsToHostPath(dir / "Other.txt"));
+  std::ofstream(other) << "other";
+  EXPECT_TRUE(platform::FileExists(dir / "OTHER.TXT"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::filesystem::remove(other);
+  EXPECT_FALSE(platform::FileExists(dir / "other.TXT"));
+  EXPECT_TRUE(platform::FileExists(dir / "own49.txt"));
 }
 
 TEST(Files, ListDirectoryGivesNamesKindsAndSizes) {

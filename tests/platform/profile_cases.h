@@ -5,17 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform_test {
 
 struct ProfileCase {
   const char* what;
-  std::string text;  // the file's bytes (ASCII, so every code page reads them alike)
+  std::string text;  // the file's bytes
   const char* section;
   const char* key;
   const char* defaultValue;
   std::string expected;
 };
 
+// ASCII files, which every code page reads alike.
 inline std::vector<ProfileCase> ProfileCases() {
   const std::string longValue(3000, 'v');
   return {
@@ -39,6 +42,24 @@ inline std::vector<ProfileCase> ProfileCases() {
       {"no line end at the end", "[ExcludeDir]\n1=DELPHI7", "ExcludeDir", "1", "", "DELPHI7"},
       {"value cut to 2047 characters", "[Main]\r\nA=" + longValue + "\r\n", "Main", "A", "",
        longValue.substr(0, 2047)},
+  };
+}
+
+// Cyrillic names and values in a Windows-1251 file, the product's settings files' code page.
+// The system's own reader decodes such a file with the system's ANSI code page, so it
+// agrees only under a Russian Windows. The names are given in the file's own letter case:
+// Wine's reader folds only ASCII letters in names, ours folds Cyrillic ones too (the ANSI
+// rules; Profile.WindowsCyrillicText).
+inline std::vector<ProfileCase> CyrillicProfileCases() {
+  const auto cp1251 = [](const char* utf8) { return platform::Utf8ToCp1251(utf8); };
+  return {
+      {"Cyrillic section, key and value",
+       cp1251("[Установка]\r\nКаталог=C:\\Program Files\\Задачник\r\n"), "Установка", "Каталог", "",
+       "C:\\Program Files\\Задачник"},
+      {"Ё in names and value", cp1251("[Ёлка]\r\nЁж=ёжик\r\n"), "Ёлка", "Ёж", "", "ёжик"},
+      {"quoted Cyrillic value", cp1251("[Main]\r\nГруппа=\"Задачник ZI did 1O\"\r\n"), "Main",
+       "Группа", "", "Задачник ZI did 1O"},
+      {"Cyrillic default", cp1251("[Main]\r\n"), "Main", "Нет", "по умолчанию  ", "по умолчанию"},
   };
 }
 

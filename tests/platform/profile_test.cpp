@@ -35,9 +35,16 @@ TEST(Profile, MissingFileGivesTheDefault) {
 TEST(Profile, WindowsCyrillicText) {
   ScratchFolder dir;
   const std::string file = dir / "setup.ini";
+  for (const auto& c : platform_test::CyrillicProfileCases()) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(file, c.text);
+    EXPECT_EQ(platform::ReadProfileString(file, c.section, c.key, c.defaultValue), c.expected);
+  }
   // "[Раздел]\r\nКлюч=%ProgramFilesDir%\Задачник\r\n" in Windows-1251.
   WriteBytes(file, platform::Utf8ToCp1251("[Раздел]\r\nКлюч=%ProgramFilesDir%\\Задачник\r\n"));
   EXPECT_EQ(platform::ReadProfileString(file, "РАЗДЕЛ", "ключ", ""), "%ProgramFilesDir%\\Задачник");
+  WriteBytes(file, platform::Utf8ToCp1251("[Ёлка]\r\nЁж=ёжик\r\n"));
+  EXPECT_EQ(platform::ReadProfileString(file, "ЁЛКА", "ёЖ", ""), "ёжик");
   WriteBytes(file, "\xEF\xBB\xBF[Main]\r\nInstallDir=D:\\Задачник\r\n");  // UTF-8 with its mark
   EXPECT_EQ(platform::ReadProfileString(file, "Main", "InstallDir", ""), "D:\\Задачник");
   std::string utf16 = "\xFF\xFE";  // UTF-16LE with its mark

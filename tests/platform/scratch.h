@@ -30,4 +30,8 @@ std::string ReadBytes(const std::string& path);
 // Deletes a folder tree, clearing read-only attributes on the way.
 void RemoveTree(const std::string& folder);
 
+// Makes `link` a symbolic link to `target` (a folder link when `folder`) with the system's
+// own call; false where the system (or Wine) cannot make one.
+bool MakeLink(const std::string& link, const std::string& target, bool folder);
+
 }  // namespace platform_test

@@ -24,7 +24,6 @@ get_filename_component(setup_name "${SETUP}" NAME)
 string(REPLACE "/" "\\" setup_win "Z:${WORK}/${setup_name}")
 string(REPLACE "/" "\\" steps_win "Z:${WORK}/steps.txt")
 
-set(ENV{LANG} ru_RU.UTF-8)
 set(ENV{WINE_RUN_TIMEOUT} 150)
 # The output goes to a file: a pipe could be held open by a Wine process that outlives the run.
 execute_process(COMMAND "${RUNNER}" "${WINDRIVER}" --timeout 30 "${setup_win}" -- "@${steps_win}"

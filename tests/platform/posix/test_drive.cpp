@@ -26,4 +26,9 @@ void PrepareTestDrive() {
   static HostSandbox sandbox;
 }
 
+bool MakeLink(const std::string& link, const std::string& target, bool) {
+  return symlink(platform::WindowsToHostPath(target).c_str(),
+                 platform::WindowsToHostPath(link).c_str()) == 0;
+}
+
 }  // namespace platform_test

@@ -1,7 +1,9 @@
 // Windows' own objects as oracles for the platform layer, run under Wine: a shortcut from
 // our Shell Link writer loads in the shell's link object with the same target, arguments
-// and working folder; a file held open without sharing is reported as in use; our code-page
-// tables and profile reader agree with the system's; ShellExecute really starts a program.
+// and working folder, and shortcuts to Cyrillic targets read back through both; a file held
+// open without sharing is reported as in use; our code-page tables and profile reader agree
+// with the system's (Cyrillic files under a Russian Windows); ShellExecute really starts a
+// program.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -61,9 +63,16 @@ ShellLinkFields LoadWithTheShell(const std::string& linkPath) {
   return fields;
 }
 
-// The shell under Wine takes the target from the ANSI path of LinkInfo, decoded with
-// Wine's code page (1252), and passes over the Unicode path our writer adds; so targets
-// here stay ASCII, while arguments and working folders (always UTF-16) carry Cyrillic.
+// Whether the system's ANSI code page holds every character of a text.
+bool AnsiCodePageHolds(const std::string& utf8) {
+  const std::wstring wide = Wide(utf8);
+  BOOL lossy = FALSE;
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+  return !lossy;
+}
+
+// Arguments and working folders (always UTF-16) carry Cyrillic here; Cyrillic targets are
+// the next test's.
 TEST(WindowsOracle, OurShortcutLoadsInTheShellsLinkObject) {
   ScratchFolder dir;
   WriteBytes(dir / "lm4.exe", "MZ");
@@ -84,6 +93,40 @@ TEST(WindowsOracle, OurShortcutLoadsInTheShellsLinkObject) {
     EXPECT_EQ(read.target, link.target);
     EXPECT_EQ(read.arguments, link.arguments);
     EXPECT_EQ(read.workingDirectory, link.workingDirectory);
+  }
+}
+
+// A shortcut to a Cyrillic target, written by the shell's link object (CreateShellLink) and
+// by our writer, reads back with its target through the shell's link object and through our
+// reader. Wine's link object takes the target from LinkInfo's ANSI path, decoded with the
+// system's ANSI code page, so it reads a Cyrillic target right only under a Russian Windows
+// (Windows itself reads the Unicode forms); our reader takes it from the Unicode forms
+// under any.
+TEST(WindowsOracle, CyrillicTargetsReadBackThroughTheShellAndOurReader) {
+  ScratchFolder dir;
+  ASSERT_EQ(platform::CreateDirectory(dir / "Задачник"), FsError::None);
+  const std::string target = dir / "Задачник\\Задачник Ёлка.exe";
+  WriteBytes(target, "MZ");
+  const platform::ShellLinkData link{target, "/q Ёлка", dir / "Задачник", "", "", 0};
+  const std::string byTheShell = dir / "Задачник (оболочка).lnk";
+  ASSERT_EQ(platform::CreateShellLink(byTheShell, link), FsError::None);
+  const std::string byUs = dir / "Задачник (наш).lnk";
+  const std::vector<uint8_t> bytes = platform::shelllink::Build(link);
+  WriteBytes(byUs, std::string(bytes.begin(), bytes.end()));
+
+  for (const std::string& linkPath : {byTheShell, byUs}) {
+    SCOPED_TRACE(linkPath);
+    const auto ours = platform::ReadShellLink(linkPath);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->target, target);
+    EXPECT_EQ(ours->arguments, link.arguments);
+    EXPECT_EQ(ours->workingDirectory, link.workingDirectory);
+    const ShellLinkFields shells = LoadWithTheShell(linkPath);
+    if (AnsiCodePageHolds(target)) {
+      EXPECT_EQ(shells.target, target);
+    }
+    EXPECT_EQ(shells.arguments, link.arguments);
+    EXPECT_EQ(shells.workingDirectory, link.workingDirectory);
   }
 }
 
@@ -138,13 +181,18 @@ TEST(WindowsOracle, CodePageTablesMatchTheSystems) {
 TEST(WindowsOracle, ProfileReaderMatchesTheSystems) {
   ScratchFolder dir;
   const std::string file = dir / "setup.ini";
-  for (const auto& c : platform_test::ProfileCases()) {
+  std::vector<platform_test::ProfileCase> cases = platform_test::ProfileCases();
+  if (GetACP() == 1251) {
+    for (auto& c : platform_test::CyrillicProfileCases()) cases.push_back(c);
+  }
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(file, c.text);
     wchar_t buffer[2048];
     GetPrivateProfileStringW(Wide(c.section).c_str(), Wide(c.key).c_str(),
                              Wide(c.defaultValue).c_str(), buffer, 2048, Wide(file).c_str());
-    EXPECT_EQ(platform::ReadProfileString(file, c.section, c.key, c.defaultValue), Narrow(buffer));
+    EXPECT_EQ(Narrow(buffer), c.expected);
+    EXPECT_EQ(platform::ReadProfileString(file, c.section, c.key, c.defaultValue), c.expected);
   }
 }
 
