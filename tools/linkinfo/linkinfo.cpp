@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    std::printf("  target:         %s\n", link->target.c_str());
-    std::printf("  arguments:      %s\n", link->arguments.c_str());
+    std::printf("  target: %s\n", link->target.c_str());
+    std::printf("  arguments: %s\n", link->arguments.c_str());
     std::printf("  working folder: %s\n", link->workingDirectory.c_str());
   }
   return status;

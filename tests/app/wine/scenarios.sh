@@ -10,48 +10,7 @@
 # The environment names the build (SETUP_E2E_BUILD), the sources (SETUP_SOURCE_DIR) and
 # the folder for screenshots (SETUP_E2E_ARTIFACTS); CTest sets them (tests/app).
 set -uo pipefail
-. "$(dirname "$0")/lib.sh"
-
-product=$source_dir/demo/product
-# The members placed in the installation folder, in the volumes' order; the system member
-# goes to the system folder.
-members=(ZIdid1O/readme.txt ZIdid1O/ZIdid1O.chm ZIdid1O/ZIdid1O.ini _1C6/Tasks/Begin.txt
-  _1C6/Tasks/If.txt _1C6/Tasks/Table.txt _1C6/zidid1o.dll)
-system_member=SYSTEM/zidid1o.ocx
-
-header='Удаление VI dez 1A|Удалить задачник VI dez 1A и связанные с ним компоненты?|Задачник VI dez 1A полностью удален.|Задачник VI dez 1A удален, за исключением следующих файлов:|'
-placed() {  # the uninstall list's lines of the placed members
-  local member
-  for member in "${members[@]}"; do printf '%s\\%s\n' "$base" "${member//\//\\}"; done
-}
-shortcuts() {  # the uninstall list's lines of this build's four shortcuts
-  printf '%s\n' "$group\\ZI did 1O Info.lnk" "$group\\ZI did 1O Readme.lnk" \
-    "$base\\UNINST\\ZIdid1OUninstall.lnk" "$group\\ZI did 1O Uninstall.lnk"
-}
-# The four shortcuts as the shell reads them ("LINK|TARGET|ARGUMENTS|WORKING FOLDER").
-shortcut_fields() {
-  local uninstall="\"$base\\UNINST\\zidid1o1_0.log\""
-  printf '%s\n' \
-    "$group\\ZI did 1O Info.lnk|$base\\ZIdid1O\\ZIdid1O.chm||$base" \
-    "$group\\ZI did 1O Readme.lnk|$base\\ZIdid1O\\readme.txt||$base" \
-    "$base\\UNINST\\ZIdid1OUninstall.lnk|$system\\delvora.exe|$uninstall|$system" \
-    "$group\\ZI did 1O Uninstall.lnk|$system\\delvora.exe|$uninstall|$system"
-}
-
-# The report of a run without problems, as windriver's lines.
-success='Установка задачника ZI did 1O успешно завершена.|Ярлыки задачника ZI did 1O помещены в группу "ZI did 1O" раздела "Программы" меню "Пуск".|Для завершения установки будет запущена программа VI4Diroz.|После запуска этой программы перейдите в раздел со списком установленных сред (нажав [F4]) и убедитесь, что среда 1С:Предприятие (1C:Enterprise 8) найдена и настроена для использования. Если в списке доступных сред отсутствует среда 1C:Enterprise 8, то обновите базовый вариант задачника до версии не ниже 4.9.'
-problems='Из-за указанных проблем задачник ZI did 1O может работать не вполне корректно.|Рекомендуется перезагрузить компьютер и повторно выполнить установку задачника ZI did 1O.'
-started_in_base() {
-  printf -- '-- VI4Diroz started\nworking folder: %s\n' "$base"
-}
-
-expect_product_placed() {
-  expect_files "$base" "$product" "${members[@]}"
-  expect_files "$system" "$product/SYSTEM" "${system_member#SYSTEM/}"
-  expect_absent "$base\\TEMP"
-}
-
-# ---------------------------------------------------------------------------------------
+. "$(dirname "$0")/../lib.sh"
 
 # The proposed folder, the installation by the button, the report, and what Windows has
 # afterwards: files, the system file, the uninstall list, shortcuts, VI4Diroz started in
@@ -149,17 +108,7 @@ scenario_damaged_volume() {
   put "$base\\ZIdid1O\\ZIdid1O.chm" 'help of an earlier installation'
   put "$base\\ZIdid1O\\ZIdid1O.ini" 'settings the user made' '2023-05-05 08:00:00'
   put "$base\\UNINST\\zidid1o1_0.log" 'the uninstall list of an earlier installation'
-  # A byte in the middle of the first member's data of setup.dat2.
-  python3 - "$(host "$setup_dir\\setup.dat2")" <<'PY'
-import struct, sys
-with open(sys.argv[1], "r+b") as f:
-    header = f.read(30)
-    size, name, extra = struct.unpack("<I", header[18:22])[0], *struct.unpack("<HH", header[26:30])
-    f.seek(30 + name + extra + 12 + (size - 12) // 2)
-    byte = f.read(1)
-    f.seek(-1, 1)
-    f.write(bytes([byte[0] ^ 0x5A]))
-PY
+  damage_volume "$setup_dir\\setup.dat2"
   snapshot "$base" >"$work/before.txt"
   run_setup 2 <<STEPS
 click|$main|Установка
