@@ -7,7 +7,8 @@
 #     test build `setup3`, whose descriptor asks for three);
 #   - natively: the `native` build's unattended setup in a POSIX sandbox ([Main]
 #     AutoRun=1, FinalMessage=0), its peak memory (/usr/bin/time), and how often its
-#     progress bar moves (SETUP_PROGRESS_LOG): the longest time between two moves;
+#     progress bar moves (SETUP_PROGRESS_LOG): the longest time between two moves; and
+#     ziptool extracting the same volumes (the reader alone);
 #   - under Wine: setup.exe of the build that the Wine suites use (scripts/wine-arch.sh),
 #     its peak memory as the Wine process's resident size, with a trivial Windows program's
 #     for comparison (Wine's own share), and ziptool.exe extracting the same volumes (the
@@ -29,8 +30,9 @@ password=4718293047182930471829304718293047
 native=$root/build/native
 read -r wine_arch _ < <(scripts/wine-arch.sh)
 windows=$root/build/$wine_arch
-for program in "$native/app/setup" "$native/app/setup3" "$windows/app/setup.exe" \
-  "$windows/app/setup3.exe" "$windows/tools/ziptool/ziptool.exe" "$windows/demo/VI4Diroz.exe"; do
+for program in "$native/app/setup" "$native/app/setup3" "$native/tools/ziptool/ziptool" \
+  "$windows/app/setup.exe" "$windows/app/setup3.exe" "$windows/tools/ziptool/ziptool.exe" \
+  "$windows/demo/VI4Diroz.exe"; do
   [ -f "$program" ] || {
     echo "no $program: cmake --build --preset native and --preset $wine_arch first" >&2
     exit 3
@@ -108,6 +110,19 @@ unzip_all() {
   echo "$(echo "$end - $start" | bc) $(tail -n 1 "$work/time.txt")"
 }
 
+# ziptool_all one|three: the reader alone, ziptool extract of the same volumes into an empty
+# folder; prints "SECONDS".
+ziptool_all() {
+  local start end volume
+  rm -rf "$work/unzip" && mkdir -p "$work/unzip"
+  start=$(now)
+  for volume in "$work/native-$1"/setup.dat*; do
+    "$native/tools/ziptool/ziptool" extract -P "$password" -d "$work/unzip" "$volume" >/dev/null
+  done
+  end=$(now)
+  echo "$end - $start" | bc
+}
+
 # The longest time between two moves of the progress bar in a progress log, in seconds.
 longest_still() {
   awk 'NR > 1 {d = $1 - t; if (d > m) m = d} {t = $1} END {printf "%.3f", m / 1e6}' "$1"
@@ -121,10 +136,11 @@ for set in one three; do
   program=$native/app/setup
   [ $set = three ] && program=$native/app/setup3
   stage "$work/native-$set" $set "$program"
-  : >"$work/setup-$set" && : >"$work/unzip-$set" && : >"$work/still-$set"
+  : >"$work/setup-$set" && : >"$work/unzip-$set" && : >"$work/still-$set" && : >"$work/ziptool-$set"
   for run in $(seq "$runs"); do
     native_install $set "$run" >>"$work/setup-$set"
     unzip_all $set >>"$work/unzip-$set"
+    ziptool_all $set >>"$work/ziptool-$set"
     longest_still "$work/progress-$set-$run.log" >>"$work/still-$set"
     echo >>"$work/still-$set"
   done
@@ -132,6 +148,7 @@ for set in one three; do
   result[native-setup-mem-$set]=$(cut -d' ' -f2 "$work/setup-$set" | sort -n | tail -n 1)
   result[native-unzip-$set]=$(cut -d' ' -f1 "$work/unzip-$set" | median)
   result[native-unzip-mem-$set]=$(cut -d' ' -f2 "$work/unzip-$set" | sort -n | tail -n 1)
+  result[native-ziptool-$set]=$(median <"$work/ziptool-$set")
   result[still-$set]=$(sort -g "$work/still-$set" | tail -n 1)
 done
 rm -rf "$work/sandbox" "$work/unzip"
@@ -196,29 +213,40 @@ if awk '$1 ~ /^setup-/ && $4 != 0 {bad = 1} END {exit !bad}' "$work/wine.txt"; t
   exit 1
 fi
 
-ratio() { echo "scale=2; $1 / $2" | bc; }
-mb() { echo "scale=1; $1 / 1024" | bc; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+sec() { awk -v s="$1" 'BEGIN {printf "%.2f", s}'; }
 row() { printf '  %-44s %18s %18s\n' "$@"; }
 row "" "one volume" "three volumes"
 echo "natively (sandbox, the native build):"
-row "setup, whole installation" "${result[native-setup-one]} s" "${result[native-setup-three]} s"
-row "unzip -P into an empty folder" "${result[native-unzip-one]} s" "${result[native-unzip-three]} s"
+row "setup, whole installation" "$(sec "${result[native-setup-one]}") s" \
+  "$(sec "${result[native-setup-three]}") s"
+row "unzip -P into an empty folder" "$(sec "${result[native-unzip-one]}") s" \
+  "$(sec "${result[native-unzip-three]}") s"
 row "ratio unzip / setup (target at least 1.3)" \
   "$(ratio "${result[native-unzip-one]}" "${result[native-setup-one]}")" \
   "$(ratio "${result[native-unzip-three]}" "${result[native-setup-three]}")"
+row "ziptool extract (the reader alone)" "$(sec "${result[native-ziptool-one]}") s" \
+  "$(sec "${result[native-ziptool-three]}") s"
+row "ratio unzip / ziptool" \
+  "$(ratio "${result[native-unzip-one]}" "${result[native-ziptool-one]}")" \
+  "$(ratio "${result[native-unzip-three]}" "${result[native-ziptool-three]}")"
 row "setup's peak memory (target under 16 MB)" "$(mb "${result[native-setup-mem-one]}") MB" \
   "$(mb "${result[native-setup-mem-three]}") MB"
 row "unzip's peak memory" "$(mb "${result[native-unzip-mem-one]}") MB" \
   "$(mb "${result[native-unzip-mem-three]}") MB"
-row "longest time the progress bar stood still" "${result[still-one]} s" "${result[still-three]} s"
+row "longest time the progress bar stood still" "$(sec "${result[still-one]}") s" \
+  "$(sec "${result[still-three]}") s"
 echo "under Wine ($wine_arch build; unzip natively as above):"
-row "setup.exe, whole installation" "$(wine_figure setup-one 2) s" "$(wine_figure setup-three 2) s"
+row "setup.exe, whole installation" "$(sec "$(wine_figure setup-one 2)") s" \
+  "$(sec "$(wine_figure setup-three 2)") s"
 row "ratio unzip / setup.exe" \
   "$(ratio "${result[native-unzip-one]}" "$(wine_figure setup-one 2)")" \
   "$(ratio "${result[native-unzip-three]}" "$(wine_figure setup-three 2)")"
-row "ziptool.exe extract (the reader alone)" "$(wine_figure ziptool-one 2) s" "$(wine_figure ziptool-three 2) s"
+row "ziptool.exe extract (the reader alone)" "$(sec "$(wine_figure ziptool-one 2)") s" \
+  "$(sec "$(wine_figure ziptool-three 2)") s"
 row "Wine process's peak memory, setup.exe" "$(mb "$(wine_figure setup-one 3)") MB" \
   "$(mb "$(wine_figure setup-three 3)") MB"
 row "the same for a trivial program (Wine's own)" "$(mb "$(wine_figure trivial 3)") MB" ""
-row "a trivial program's start and end" "$(wine_figure trivial 2) s" ""
+row "a trivial program's start and end" "$(sec "$(wine_figure trivial 2)") s" ""
 rm -rf "$work"
