@@ -20,19 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
 void Print(const std::wstring& line) {
-  const std::string bytes = Utf8(line) + "\n";
+  const std::string bytes = platform::Utf16ToUtf8(std::u16string(line.begin(), line.end())) + "\n";
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
