@@ -3,7 +3,13 @@
 // there to answer, so every box is printed and answered with its default button and every
 // dialog is cancelled; with [Main] AutoRun=1 the installation starts by itself. When the
 // program would wait for a user that never comes, it ends.
+//
+// With SETUP_PROGRESS_LOG=FILE it appends each move of a progress bar to FILE as a line
+// "MICROSECONDS POSITION MAX" (microseconds since the program started), for the
+// installation benchmark's measure of how often the bar moves.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/run.h"
@@ -48,6 +54,24 @@ std::string ButtonText(toolkit::ModalResult result) {
   }
 }
 
+void LogProgress(const char* file) {
+  static std::FILE* log = std::fopen(file, "a");
+  if (log == nullptr) return;
+  static const auto start = std::chrono::steady_clock::now();
+  static int lastPosition = -1;
+  hl::SetChangeObserver([](toolkit::TControl& control, toolkit::TChange what) {
+    const auto* bar = dynamic_cast<const toolkit::TProgressBar*>(&control);
+    if (bar == nullptr || what != toolkit::TChange::State || bar->Position() == lastPosition)
+      return;
+    lastPosition = bar->Position();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::fprintf(log, "%lld %d %d\n", static_cast<long long>(elapsed.count()), bar->Position(),
+                 bar->Max());
+    std::fflush(log);
+  });
+}
+
 // Box texts end their lines with CR LF; the terminal wants LF.
 std::string TerminalText(const std::string& text) {
   std::string out;
@@ -59,6 +83,7 @@ std::string TerminalText(const std::string& text) {
 }  // namespace
 
 int main() {
+  if (const char* file = std::getenv("SETUP_PROGRESS_LOG")) LogProgress(file);
   hl::SetBoxHandler([](const hl::BoxInfo& box) {
     const hl::BoxAnswer answer = DefaultAnswer(box);
     std::printf("[%s] %s\n  -> %s\n", box.caption.c_str(), TerminalText(box.text).c_str(),

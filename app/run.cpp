@@ -7,7 +7,7 @@
 namespace app {
 
 int RunSetup() {
-  toolkit::Application->CreateForm<front::TInstF1>(platform::ProgramPath(), front::ThisProduct());
+  toolkit::Application->CreateForm<front::TInstF1>(platform::ProgramPath(), SetupProduct());
   toolkit::Application->Run();
   return static_cast<int>(engine::Outcome);
 }

@@ -102,6 +102,7 @@ class TInstF3 : public toolkit::TForm {
   void ExtractVolume(int volume);
   void RemoveStage();
   // placement.cpp
+  void RemoveLeftStageFolders(const std::string& folder);
   void CreateTargetFolder(const std::string& folder);
   bool Replace(const std::string& path, const std::string& source, const std::string& target,
                bool system);
@@ -110,8 +111,9 @@ class TInstF3 : public toolkit::TForm {
   void RemoveBackups();
 
   bool runStarted_ = false;
-  int membersPlaced_ = 0;  // end-of-member events of the current volume
-  std::string backupDir_;  // made on the first replacement
+  int membersPlaced_ = 0;        // end-of-member events of the current volume
+  std::string lastStageFolder_;  // the folder, relative to StageDir, of the last member placed
+  std::string backupDir_;        // made on the first replacement
   std::vector<Backup> backups_;
   std::unordered_set<std::string> placedTargets_;  // upper-case paths this run placed
   std::vector<std::string> createdFiles_;          // files and shortcuts this run made

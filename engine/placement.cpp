@@ -37,7 +37,23 @@ FsError Put(const std::string& source, const std::string& target, bool system) {
 void TInstF3::UnZipper1EndUnZip(archive::TUnZipper& sender, int fileIndex, const std::string&) {
   Label1->SetCaption(Descriptor.InstallCaption + ": копирование файлов...");
   ++membersPlaced_;
-  PlaceFile(sender.FullName(fileIndex));
+  const std::string path = sender.FullName(fileIndex);
+  PlaceFile(path);
+  RemoveLeftStageFolders(winpath::FolderOf(path));
+}
+
+// The staging folders that the extraction has left behind go while the bar moves rather
+// than all at once at the end (removing folders is slow on some disks): when a member
+// comes out in another folder than the one before it, the earlier member's folders that
+// the new one is not inside are removed if they are empty. What still holds a file stays
+// for the completion, and the component makes a folder again if a later member needs it.
+void TInstF3::RemoveLeftStageFolders(const std::string& folder) {
+  const std::string current = platform::AnsiUpper(folder) + "\\";
+  for (std::string left = lastStageFolder_; !left.empty(); left = winpath::FolderOf(left)) {
+    if (current.starts_with(platform::AnsiUpper(left) + "\\")) break;
+    if (platform::RemoveDirectory(StageDir + "\\" + left) != FsError::None) break;
+  }
+  lastStageFolder_ = folder;
 }
 
 void TInstF3::PlaceFile(const std::string& path) {

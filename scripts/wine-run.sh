@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # wine-run.sh PROGRAM [ARGS...]
+# wine-run.sh --script SCRIPT [ARGS...]
 # wine-run.sh --make-template DIR
 #
 # Runs a Windows program under Wine in a private, throw-away prefix on a virtual X display
 # of its own, and passes the program's exit code through (124 when the time limit was
-# reached). On every way out it ends the Xvfb and the wineserver that it started, by their
+# reached). With --script it runs a bash script instead, in the same prepared prefix, with
+# WINE naming the prefix's Wine (in the run's locale), so that one scenario can run several
+# Windows programs in one prefix and look at its files in between ("$WINE" prog.exe ARGS;
+# the prefix's drive C: is "$WINEPREFIX/drive_c"); the script's exit code is passed
+# through. On every way out it ends the Xvfb and the wineserver that it started, by their
 # process ids, and every Wine process of its prefix, so parallel runs never disturb each
 # other and nothing outlives the run holding its output open.
 #
@@ -189,7 +194,12 @@ if [ -n "${WINE_RUN_PREFIX_HOOK:-}" ]; then
   WINE=$wine bash -c "$WINE_RUN_PREFIX_HOOK"
 fi
 
-timeout --kill-after=10 "$timeout_s" "$wine" "$@"
+if [ "$1" = --script ]; then
+  shift
+  WINE=$wine timeout --kill-after=10 "$timeout_s" bash "$@"
+else
+  timeout --kill-after=10 "$timeout_s" "$wine" "$@"
+fi
 rc=$?
 if [ -n "${WINE_RUN_SHOT:-}" ]; then
   import -display "$DISPLAY" -window root "$WINE_RUN_SHOT" 2>/dev/null || true

@@ -1,5 +1,6 @@
 // Whole installations that complete: this build's product from start to the follow-up
-// program, several volumes, a last catalogue entry that is a folder, a second installation
+// program, several volumes, a last catalogue entry that is a folder, staging folders that
+// go while the extraction moves on, a second installation
 // merging the uninstall list, the settings that shape the completion, file types, the self
 // copy, a machine without a Programs folder, and a run that is entered only once.
 #include <gtest/gtest.h>
@@ -148,6 +149,31 @@ TEST_F(Install, LastCatalogueEntryIsAFolder) {
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
   EXPECT_EQ(ReadFile(installDir + "\\One\\1.txt"), MemberText("first volume"));
   EXPECT_TRUE(platform::FileExists(installDir + "\\UNINST\\zidid1o1_0.log"));
+}
+
+// A staging folder goes as soon as the extraction has moved to another folder, not all at
+// the end; a member that comes back to it later has it made again.
+TEST_F(Install, StagingFoldersGoWhenTheExtractionMovesOn) {
+  UseVolumes("revisit");
+  ExpectBox(MsgKind::Information, kSuccess, ModalResult::OK);
+  std::vector<std::string> staged;  // after each member: which staging folders are there
+  Run([&](engine::TInstF3& progress) {
+    auto place = progress.UnZipper1->OnEndUnZip;
+    progress.UnZipper1->OnEndUnZip = [&, place](archive::TUnZipper& s, int index,
+                                                const std::string& name) {
+      place(s, index, name);
+      std::string there;
+      for (const char* folder : {"A", "A\\sub", "B"})
+        if (platform::DirectoryExists(progress.StageDir + "\\" + folder))
+          there += folder + std::string(" ");
+      staged.push_back(there);
+    };
+  });
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
+  EXPECT_EQ(staged, (std::vector<std::string>{"A ", "B ", "A A\\sub ", "A "}));
+  EXPECT_EQ(ReadFile(installDir + "\\A\\sub\\3.txt"), MemberText("A, third"));
+  EXPECT_EQ(ReadFile(installDir + "\\A\\4.txt"), MemberText("A, fourth"));
+  EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));
 }
 
 TEST_F(Install, SecondInstallationMergesTheUninstallList) {

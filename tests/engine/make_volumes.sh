@@ -8,11 +8,12 @@
 #                         two system files, an environment folder
 #   three/setup.dat, setup.dat2, setup.dat3   one folder per volume
 #   folderlast/setup.dat  files, then an empty folder as the last catalogue entry
+#   revisit/setup.dat     members that leave a folder and come back to it later
 set -euo pipefail
 out=$1
 password=4718293047182930471829304718293047
 rm -rf "$out"
-mkdir -p "$out/src" "$out/product" "$out/three" "$out/folderlast"
+mkdir -p "$out/src" "$out/product" "$out/three" "$out/folderlast" "$out/revisit"
 cd "$out/src"
 
 put() {  # put PATH TEXT
@@ -50,3 +51,9 @@ zip -q -P "$password" ../three/setup.dat3 Three/3.txt
 
 mkdir -p Empty
 zip -q -P "$password" ../folderlast/setup.dat ZIdid1O/readme.txt One/1.txt Empty/
+
+put A/1.txt 'A, first'
+put B/2.txt 'B, second'
+put A/sub/3.txt 'A, third'
+put A/4.txt 'A, fourth'
+zip -q -P "$password" ../revisit/setup.dat A/1.txt B/2.txt A/sub/3.txt A/4.txt

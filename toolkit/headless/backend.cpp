@@ -33,6 +33,7 @@ struct State {
   std::deque<Expectation> expected;
   std::vector<BoxInfo> shown;
   BoxHandler handler;
+  ChangeObserver observer;
   std::deque<std::function<void()>> idle;
   std::map<TTimer*, uint64_t> timers;  // enabled timers and when they fall due
   uint64_t now = 0;
@@ -191,7 +192,9 @@ class HeadlessBackendImpl final : public detail::Backend {
   TRect ScreenRect() override { return {0, 0, 1024, 768}; }
   TRect DesktopRect() override { return {0, 0, 1024, 738}; }
 
-  void Changed(TControl&, TChange) override {}
+  void Changed(TControl& control, TChange what) override {
+    if (S().observer) S().observer(control, what);
+  }
   void Destroyed(TControl&) override {}
   void FocusChanged(TForm&, TWinControl*) override {}
 
@@ -342,6 +345,10 @@ void SetBoxHandler(BoxHandler handler) {
   S().handler = std::move(handler);
 }
 
+void SetChangeObserver(ChangeObserver observer) {
+  S().observer = std::move(observer);
+}
+
 void ExpectBox(MsgKind kind, const std::string& text, ModalResult answer) {
   S().expected.push_back({BoxType::Message, kind, std::nullopt, text, answer});
 }
@@ -456,6 +463,7 @@ void Reset() {
   s.expected.clear();
   s.shown.clear();
   s.handler = nullptr;
+  s.observer = nullptr;
   s.idle.clear();
   s.now = 0;
   s.cursor = Cursor::Default;

@@ -74,6 +74,11 @@ using BoxHandler = std::function<BoxAnswer(const BoxInfo&)>;
 // Installs a handler that answers every box (nullptr: back to the expectation queue).
 void SetBoxHandler(BoxHandler handler);
 
+// Installs an observer told of every change of a control's properties, as a display would
+// be (nullptr removes it): the unattended setup logs its progress bar with it.
+using ChangeObserver = std::function<void(TControl&, TChange)>;
+void SetChangeObserver(ChangeObserver observer);
+
 // Expectations, answered in the order given.
 void ExpectBox(MsgKind kind, const std::string& text, ModalResult answer);
 // A plain box with this caption.
@@ -116,8 +121,8 @@ void WhenIdle(std::function<void()> action);
 
 Cursor CurrentCursor();
 
-// Forgets expectations, recorded boxes, the handler, idle actions and timers, sets the
-// clock to 0 and resets the application object (destroying the forms it owns).
+// Forgets expectations, recorded boxes, the handler and the observer, idle actions and
+// timers, sets the clock to 0 and resets the application object (destroying its forms).
 void Reset();
 
 }  // namespace toolkit::headless

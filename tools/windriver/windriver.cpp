@@ -5,14 +5,15 @@
 //   windriver [--timeout SECONDS] PROGRAM [ARGS...] -- @STEPFILE     (UTF-8, one step a line)
 //
 // Steps (fields separated by "|"; the last field may hold anything):
-//   wait|CAPTION            wait for a window with this caption
+//   wait|CAPTION[|CLASS]    wait for a window with this caption (and class: "wait||TkForm"
+//                           finds a window without a caption, such as a progress window)
 //   gone|CAPTION            wait until no window has this caption
 //   click|CAPTION|BUTTON    press the button with this text
 //   type|CAPTION|N|TEXT     put TEXT into the N-th edit field (0 = first)
 //   key|CAPTION|KEY         press enter, esc, tab, f1 or a virtual-key number in the window
-//   expect|CAPTION|TEXT     the window holds a control showing exactly TEXT
-//   expectlines|CAPTION|LINE|LINE...  the window holds a control showing these lines joined
-//                           with CR LF (a box's text of several lines)
+//   expect|CAPTION|TEXT     wait until the window holds a control showing exactly TEXT
+//   expectlines|CAPTION|LINE|LINE...  the same for these lines joined with CR LF (a box's
+//                           text of several lines)
 //   absent|CAPTION          no window has this caption now (no waiting)
 //   close|CAPTION           ask the window to close (its close box)
 //   rect|CAPTION|CLASS|TEXT|L,T,R,B  the first control of that class and text (any text when
@@ -67,6 +68,17 @@ std::string Windows() {
   return all;
 }
 
+// Waits until a window with this caption holds a control showing exactly `text` (a box
+// that follows another of the same caption is told apart by its text).
+bool WaitForText(const std::string& caption, const std::string& text, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (auto w = wd::FindTopWindow(caption); w && wd::FindChild(*w, "", text)) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // Runs one step; an empty result means success, anything else says what went wrong.
 std::string RunStep(const std::string& step, int timeoutMs) {
   const std::string verb = step.substr(0, step.find('|'));
@@ -78,8 +90,12 @@ std::string RunStep(const std::string& step, int timeoutMs) {
   };
   wd::Window w = 0;
   if (verb == "wait") {
-    const auto f = Split(step, 2);
-    return f.size() < 2 ? "wait needs a caption" : window(f[1], &w);
+    const auto f = Split(step, 3);
+    if (f.size() < 2) return "wait needs a caption";
+    const std::string className = f.size() > 2 ? f[2] : "";
+    return wd::WaitForWindow(f[1], className, timeoutMs)
+               ? ""
+               : "no window \"" + f[1] + "\" of class \"" + className + "\"; windows:" + Windows();
   }
   if (verb == "gone") {
     const auto f = Split(step, 2);
@@ -111,17 +127,17 @@ std::string RunStep(const std::string& step, int timeoutMs) {
   if (verb == "expect") {
     const auto f = Split(step, 3);
     if (f.size() < 3) return "expect needs a caption and a text";
-    if (auto e = window(f[1], &w); !e.empty()) return e;
-    return wd::FindChild(w, "", f[2]) ? "" : "\"" + f[1] + "\" does not show \"" + f[2] + "\"";
+    return WaitForText(f[1], f[2], timeoutMs) ? ""
+                                              : "\"" + f[1] + "\" does not show \"" + f[2] + "\"";
   }
   if (verb == "expectlines") {
     const auto f = Split(step, 3);
     if (f.size() < 3) return "expectlines needs a caption and a text";
-    if (auto e = window(f[1], &w); !e.empty()) return e;
     const auto lines = Split(f[2], std::string::npos);
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\r\n" : "") + lines[i];
-    return wd::FindChild(w, "", text) ? "" : "\"" + f[1] + "\" does not show the lines " + f[2];
+    return WaitForText(f[1], text, timeoutMs) ? ""
+                                              : "\"" + f[1] + "\" does not show the lines " + f[2];
   }
   if (verb == "absent") {
     const auto f = Split(step, 2);
