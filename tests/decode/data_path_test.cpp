@@ -12,12 +12,6 @@
 namespace decode_test {
 namespace {
 
-Bytes Pattern(size_t n) {
-  Bytes b(n);
-  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 7 + i / 251);
-  return b;
-}
-
 struct Fixture {
   FakeHost host;
   std::unique_ptr<decode::TUnZipState> state = std::make_unique<decode::TUnZipState>();

@@ -15,12 +15,6 @@
 namespace decode_test {
 namespace {
 
-Bytes Pattern(size_t n) {
-  Bytes b(n);
-  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 13 + i / 997);
-  return b;
-}
-
 // What one member's input looked like to the decoder (read byte by byte to its end or to
 // the error that stopped it) and to the host.
 struct Seen {

@@ -11,6 +11,12 @@
 
 namespace decode_test {
 
+Bytes Pattern(size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 7 + i / 251);
+  return b;
+}
+
 Bytes FromString(const std::string& s) {
   return Bytes(s.begin(), s.end());
 }

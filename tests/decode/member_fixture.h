@@ -18,6 +18,9 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes FromString(const std::string& s);
 
+// `n` bytes of a pattern that does not repeat within a block, to catch misplaced bytes.
+Bytes Pattern(size_t n);
+
 class FakeHost : public decode::MemberHost {
  public:
   std::vector<Bytes> volumes;  // the archive's data, volume by volume
