@@ -229,8 +229,7 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
 
   // An existing file; a link where the file goes counts as one (it is replaced, never
   // written through).
-  if (!TestOnly && OverwriteMode != Always &&
-      (platform::FileExists(target) || platform::IsLink(target))) {
+  if (!TestOnly && OverwriteMode != Always && platform::FileOrLinkExists(target)) {
     bool overWriteIt = false;
     if (OverwriteMode == Prompt) {
       if (OnPromptForOverwrite) {

@@ -74,6 +74,9 @@ bool DirectoryExists(const std::string& path);  // a folder exists ("C:" counts)
 // The path itself is a symbolic link or another reparse point (a junction), whether or not
 // what it points to exists. FileExists and DirectoryExists look through links.
 bool IsLink(const std::string& path);
+// Something a file would replace is at the path: a file, or a link to anything (a dangling
+// one too). FileExists || IsLink in one look.
+bool FileOrLinkExists(const std::string& path);
 
 // The attributes, or nullopt when nothing is there. On POSIX, read-only of a file is the
 // absence of the owner's write permission (and the backend enforces it even for root);

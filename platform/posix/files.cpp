@@ -290,6 +290,14 @@ bool IsLink(const std::string& path) {
          S_ISLNK(st.st_mode);
 }
 
+bool FileOrLinkExists(const std::string& path) {
+  std::string host;
+  posix::Seen seen;
+  struct stat st {};
+  return ToHost(path, &host, &seen) == FsError::None && LinkStat(host, seen, &st) &&
+         (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode));
+}
+
 FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
   std::string source;
   std::string target;

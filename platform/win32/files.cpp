@@ -171,6 +171,13 @@ bool IsLink(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool FileOrLinkExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0);
+}
+
 FsError DeleteFile(const std::string& path) {
   std::wstring wide;
   if (!ToWidePath(path, &wide)) return FsError::Invalid;

@@ -326,6 +326,7 @@ TEST(Files, LinksAreReplacedNotWrittenThrough) {
     if (!platform_test::MakeLink(link, dir / row.target, row.folder))
       GTEST_SKIP() << "this system makes no symbolic links";
     EXPECT_TRUE(platform::IsLink(link));
+    EXPECT_TRUE(platform::FileOrLinkExists(link));
     EXPECT_EQ(platform::FileExists(link), row.fileExists);
     EXPECT_EQ(platform::DirectoryExists(link), row.folder);
     {
@@ -347,6 +348,9 @@ TEST(Files, LinksAreReplacedNotWrittenThrough) {
   EXPECT_FALSE(platform::IsLink(dir / "outside.txt"));
   EXPECT_FALSE(platform::IsLink(dir / "folder"));
   EXPECT_FALSE(platform::IsLink(dir / "nothing.txt"));
+  EXPECT_TRUE(platform::FileOrLinkExists(dir / "outside.txt"));
+  EXPECT_FALSE(platform::FileOrLinkExists(dir / "folder"));
+  EXPECT_FALSE(platform::FileOrLinkExists(dir / "nothing.txt"));
 }
 
 // Names created and removed by other programs are found without regard to case too, not
