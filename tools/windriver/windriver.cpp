@@ -231,7 +231,8 @@ int main() {
   }
   const uintptr_t process = wd::StartProgram(program);
   if (process == 0) {
-    std::fprintf(stderr, "windriver: cannot start %s\n", program[0].c_str());
+    std::fprintf(stderr, "windriver: cannot start %s (error %lu)\n", program[0].c_str(),
+                 wd::LastError());
     return 125;
   }
   for (const std::string& step : steps) {

@@ -263,6 +263,8 @@ uintptr_t StartProgram(const std::vector<std::string>& commandLine) {
   return reinterpret_cast<uintptr_t>(pi.hProcess);
 }
 
+unsigned long LastError() { return GetLastError(); }
+
 std::optional<int> WaitForProgram(uintptr_t program, int timeoutMs) {
   HANDLE h = reinterpret_cast<HANDLE>(program);
   if (WaitForSingleObject(h, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) return std::nullopt;

@@ -61,8 +61,10 @@ std::vector<Window> OwnWindows();
 // ANSI code page and loses Cyrillic captions).
 std::vector<std::string> CommandLineArguments();
 
-// Starts a program (its path and arguments, quoted as needed); 0 on failure.
+// Starts a program (its path and arguments, quoted as needed); 0 on failure, when
+// LastError() tells the system's reason.
 uintptr_t StartProgram(const std::vector<std::string>& commandLine);
+unsigned long LastError();
 // The program's exit code once it has ended, nullopt if it is still running after the time.
 std::optional<int> WaitForProgram(uintptr_t program, int timeoutMs);
 void StopProgram(uintptr_t program);
