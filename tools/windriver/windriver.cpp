@@ -229,12 +229,17 @@ int main() {
     std::fprintf(stderr, "usage: windriver [--timeout SECONDS] PROGRAM [ARGS...] -- STEP...\n");
     return 125;
   }
-  const uintptr_t process = wd::StartProgram(program);
-  if (process == 0) {
-    std::fprintf(stderr, "windriver: cannot start %s (error %lu)\n", program[0].c_str(),
-                 wd::LastError());
-    return 125;
+  // Wine on a loaded machine has been seen to refuse a start once, while a fresh prefix's
+  // own processes were still coming up; a refused start is tried twice more.
+  uintptr_t process = 0;
+  for (int attempt = 1; attempt <= 3 && process == 0; ++attempt) {
+    process = wd::StartProgram(program);
+    if (process != 0) break;
+    std::fprintf(stderr, "windriver: cannot start %s (error %lu, attempt %d of 3)\n",
+                 program[0].c_str(), wd::LastError(), attempt);
+    if (attempt < 3) std::this_thread::sleep_for(std::chrono::seconds(2));
   }
+  if (process == 0) return 125;
   for (const std::string& step : steps) {
     std::string failure;
     try {
