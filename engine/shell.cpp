@@ -16,7 +16,7 @@ namespace engine {
 void RegisterFileType(const std::string& extension, const std::string& folder,
                       const std::string& programName, const std::string& description,
                       int32_t iconIndex) {
-  const std::string program = folder + "\\" + programName;
+  const std::string program = winpath::Join(folder, programName);
   const std::pair<std::string, std::string> values[] = {
       {"." + extension, extension},
       {extension, description},
@@ -73,7 +73,7 @@ void TInstF3::CreateShortcuts() {
     if (!d.StartMenuSetting && !programs.empty() && folder.find(programs) != std::string::npos)
       continue;
     if (platform::FileExists(link.Target)) {
-      const std::string file = link.Folder + "\\" + link.Name + ".lnk";
+      const std::string file = winpath::Join(link.Folder, link.Name + ".lnk");
       const bool existed = platform::GetAttributes(file).has_value();
       // A folder that is not a full path (the group without a Programs folder) would put
       // the shortcut wherever the current folder is.
@@ -82,7 +82,7 @@ void TInstF3::CreateShortcuts() {
         UninstallList.push_back(file);
         if (!existed) createdFiles_.push_back(file);
       } else {
-        NotCreatedLinks += FailureEntry(link.Folder + "\\" + link.Name);
+        NotCreatedLinks += FailureEntry(winpath::Join(link.Folder, link.Name));
       }
     }
     ProgressBar1->SetPosition(ProgressBar1->Position() + 5);

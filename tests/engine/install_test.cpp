@@ -2,14 +2,18 @@
 // program, several volumes, a last catalogue entry that is a folder, staging folders that
 // go while the extraction moves on, a second installation
 // merging the uninstall list, the settings that shape the completion, file types, the self
-// copy, a machine without a Programs folder, and a run that is entered only once.
+// copy, a machine without a Programs folder, a drive-root installation folder, and a run that
+// is entered only once.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/outcome.h"
 #include "front/product.h"
 #include "platform/platform.h"
+#include "platform/winpath.h"
 #include "tests/engine/scenario.h"
 #include "toolkit/headless/driver.h"
 
@@ -365,6 +369,27 @@ TEST_F(Install, FileTypesAreRegisteredUnderClassesRoot) {
     SCOPED_TRACE(v.key);
     EXPECT_EQ(platform::RegReadClassesRoot(v.key, ""), v.value);
   }
+}
+
+// An installation folder that is a drive root ("C:"): a folder that is the placeholder
+// alone becomes "C:\\", and the names joined to it get one backslash, not two.
+TEST_F(Install, DriveRootFoldersJoinWithOneBackslash) {
+  if (!winpath::IsDriveRoot(root)) GTEST_SKIP() << "this machine's root is not a drive";
+  UseVolumes("folderlast");
+  Descriptor.InstallDir = root;
+  Descriptor.FileExts[0] = {"zdo", "%InstallDir%", "viewer.exe", "Задание ZI did 1O", 2};
+  Descriptor.FileExtCount = 1;
+  Descriptor.Links[4] = {"%InstallDir%\\One\\1.txt", "", "%InstallDir%", "%InstallDir%", "Root"};
+  Descriptor.LinkCount = 5;
+  toolkit::headless::SetBoxHandler([](const toolkit::headless::BoxInfo&) {
+    return toolkit::headless::BoxAnswer(ModalResult::OK);
+  });
+  Run();
+  EXPECT_EQ(platform::RegReadClassesRoot("zdo\\DefaultIcon", ""), root + "\\viewer.exe,2");
+  const std::string link = root + "\\Root.lnk";
+  EXPECT_TRUE(platform::FileExists(link));
+  const std::vector<std::string> lines = UninstallFileLines(root);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), link), 1);
 }
 
 TEST_F(Install, SelfCopyIsPlacedBeforeTheShortcuts) {
