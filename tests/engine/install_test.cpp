@@ -372,7 +372,7 @@ TEST_F(Install, FileTypesAreRegisteredUnderClassesRoot) {
 }
 
 // An installation folder that is a drive root ("C:"): a folder that is the placeholder
-// alone becomes "C:\\", and the names joined to it get one backslash, not two.
+// alone becomes "C:\", and the names joined to it get one backslash, not two.
 TEST_F(Install, DriveRootFoldersJoinWithOneBackslash) {
   if (!winpath::IsDriveRoot(root)) GTEST_SKIP() << "this machine's root is not a drive";
   UseVolumes("folderlast");
