@@ -1,10 +1,12 @@
 // Faults that only the POSIX sandbox can stage: files held before they exist (a staged
-// file, a backup) to make a move fail between the steps of one replacement, a file size
+// file, a backup) to make a move fail between the steps of one replacement, a system file
+// that a move would have brought in with the staging folder's file, a file size
 // limit that makes the uninstall list's write fail half-way, and links inside a folder the
 // setup deletes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/decisions.h"
@@ -89,6 +91,30 @@ TEST_F(Faults, FailedMoveKeepsTheEarlierFile) {
     EXPECT_EQ(platform::FileExists(backup), c.giveUp);
     EXPECT_EQ(platform::DirectoryExists(installDir + "\\SETUPBAK"), c.giveUp);
     EXPECT_FALSE(platform::DirectoryExists(w.StageDir));
+  }
+}
+
+// A file for the system folder, new or replacing an older one, is copied there: a new file
+// of the system folder with that folder's permissions, where a move within one volume (a
+// rename) would keep the file the staging folder made. The staged copy goes.
+TEST_F(Faults, SystemFileIsANewFileOfTheSystemFolder) {
+  ASSERT_EQ(platform::SetLastWriteTime(systemDir + "\\delvora.exe", 1000000000),
+            platform::FsError::None);
+  engine::TInstF3& w = CreateProgressWindow();
+  w.PrepareRun();
+  for (const std::string name : {"new.dll", "delvora.exe"}) {
+    SCOPED_TRACE(name);
+    const std::string staged = w.StageDir + "\\SYSTEM\\" + name;
+    const std::string target = systemDir + "\\" + name;
+    WriteFile(staged, "new " + name);
+    struct stat madeByTheStage {};
+    ASSERT_EQ(stat(platform::WindowsToHostPath(staged).c_str(), &madeByTheStage), 0);
+    w.PlaceFile("SYSTEM\\" + name);
+    EXPECT_EQ(ReadFile(target), "new " + name);
+    EXPECT_FALSE(platform::FileExists(staged));
+    struct stat placed {};
+    ASSERT_EQ(stat(platform::WindowsToHostPath(target).c_str(), &placed), 0);
+    EXPECT_NE(placed.st_ino, madeByTheStage.st_ino);
   }
 }
 
