@@ -70,7 +70,7 @@ TEST(RejectFolder, EachFaultEndsAsItShould) {
     std::vector<R> reasons;
     std::vector<std::string> files;
   };
-  const std::vector<R> climbs(8, archive::srUnsafeName), devices(7, archive::srUnsafeName),
+  const std::vector<R> climbs(8, archive::srUnsafeName), devices(11, archive::srUnsafeName),
       copies(63, archive::srOverlappingData);
   const Row rows[] = {
       {"drive_relative_names.zip", "", climbs, {"ok.txt"}},

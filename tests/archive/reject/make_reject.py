@@ -111,6 +111,8 @@ write('drive_relative_names.zip', archive([
 # flag bit 11), the console and clock devices.
 write('reserved_device_names.zip', archive([
     (b'COM0', b'x', {}), (b'lpt0.txt', b'x', {}), ('COM\u00b9'.encode(), b'x', {'flags': 0x800}),
+    ('com\u00b2.txt'.encode(), b'x', {'flags': 0x800}), ('COM\u00b3'.encode(), b'x', {'flags': 0x800}),
+    ('LPT\u00b9 .dat'.encode(), b'x', {'flags': 0x800}), ('lpt\u00b2'.encode(), b'x', {'flags': 0x800}),
     ('dir/lpt\u00b3.log'.encode(), b'x', {'flags': 0x800}), (b'CONIN$', b'x', {}),
     (b'conout$.txt', b'x', {}), (b'CLOCK$', b'x', {}), (b'ok.txt', b'fine', {}),
 ]))
