@@ -33,7 +33,7 @@ if [ "$mode" = unattended ]; then
   shots="Z:${out//\//\\}"
   "$WINE" "$build/tools/windriver/windriver.exe" --timeout 60 "$setup_win" -- \
     "wait|$main" 'pause|100' "shot|$shots\\main.bmp" \
-    'wait||TkForm' 'pause|100' "shot|$shots\\progress.bmp" \
+    'wait||TkForm' "shot|$shots\\progress.bmp" \
     'wait|Информация' 'pause|300' "shot|$shots\\report.bmp" 'click|Информация|OK' \
     >"$out/windriver.log" 2>&1
   code=$?
