@@ -229,8 +229,8 @@ int main() {
     std::fprintf(stderr, "usage: windriver [--timeout SECONDS] PROGRAM [ARGS...] -- STEP...\n");
     return 125;
   }
-  // Wine on a loaded machine has been seen to refuse a start once, while a fresh prefix's
-  // own processes were still coming up; a refused start is tried twice more.
+  // Wine in a fresh prefix on a loaded machine has been seen to refuse a start once, and
+  // not again; a refused start is tried twice more, each refusal reported with its code.
   uintptr_t process = 0;
   for (int attempt = 1; attempt <= 3 && process == 0; ++attempt) {
     process = wd::StartProgram(program);
