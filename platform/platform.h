@@ -34,6 +34,7 @@
 #undef MoveFile
 #undef RemoveDirectory
 #undef ShellExecute
+#undef GetDiskFreeSpace
 
 namespace platform {
 
@@ -50,6 +51,8 @@ enum class FsError {
   AccessDenied,   // read-only attribute, permissions, a folder where a file was expected
   NotEmpty,       // removing a folder that still holds entries
   Invalid,        // a name the file system cannot hold
+  DiskFull,       // no room left: no space, no free entry, a quota reached
+  TooLong,        // the path is longer than the system takes
   Other,          // anything else the system reported
 };
 
@@ -146,7 +149,44 @@ class File {
   // POSIX. A read-only file still carries the time.
   virtual FsError SetTimeAndAttributes(std::optional<int64_t> unixSeconds,
                                        std::optional<uint32_t> attributes) = 0;
+  // Makes what was written reach the disk before the call returns (FlushFileBuffers;
+  // POSIX fsync).
+  virtual FsError Flush() = 0;
+  // Why the last failed or short read, write or seek stopped (DiskFull for a full disk).
+  virtual FsError LastError() const = 0;
 };
+
+// Moves `from` to `to` on one volume in one step, replacing a file at `to` (never a
+// folder), and returns once the move is on the disk: there is no moment without a file at
+// `to` (Windows: MoveFileEx with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH;
+// POSIX: rename, then fsync of the target's folder).
+FsError MoveFileReplacing(const std::string& from, const std::string& to);
+// Makes the entries of a folder (files created, renamed or deleted in it) reach the disk:
+// POSIX fsync of the folder; Windows has nothing to do (its file systems keep their own
+// log of such changes) and returns None.
+FsError FlushFolder(const std::string& folder);
+// Deletes the file at the next start of the system (Windows: MoveFileEx with
+// MOVEFILE_DELAY_UNTIL_REBOOT, which needs an administrator). POSIX records it, as Windows
+// does, in the sandbox registry's value PendingFileRenameOperations of
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager.
+FsError DeleteFileAtReboot(const std::string& path);
+// The files waiting for deletion at the next start, as Windows paths (for checks).
+std::vector<std::string> FilesDeletedAtReboot();
+
+// Free space for the caller on the volume holding `path` (an existing folder), and the
+// volume's cluster size. Windows: GetDiskFreeSpaceExW, GetDiskFreeSpaceW of its root;
+// POSIX: statvfs of the host folder, unless a test set a figure for the drive
+// (posix::SimulateFreeSpace, or SETUP_FREE_SPACE="C=bytes[,D=bytes]" for a whole program).
+struct DiskSpace {
+  uint64_t freeBytes = 0;
+  uint32_t clusterBytes = 0;
+};
+std::optional<DiskSpace> GetDiskSpace(const std::string& path);
+
+// The short (8.3) form of an existing path (GetShortPathNameW); nullopt when there is none
+// (the volume keeps no short names, the path does not exist). POSIX: only a short name a
+// test set (posix::SimulateShortName).
+std::optional<std::string> ShortPathName(const std::string& path);
 
 // ---------------------------------------------------------------------------------------
 // System
@@ -155,10 +195,37 @@ class File {
 std::string ProgramPath();                       // the running program's own full path
 std::string SystemDirectory();                   // C:\windows\system32 under Wine
 std::string CurrentDirectory();                  // the current folder of the current drive
-enum class SpecialFolder { Programs, Desktop };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
+// CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, and the all-users CSIDL_COMMON_PROGRAMS and
+// CSIDL_COMMON_DESKTOPDIRECTORY (POSIX: C:\ProgramData\Microsoft\Windows\Start Menu\Programs
+// and C:\users\Public\Desktop, as under Wine).
+enum class SpecialFolder { Programs, Desktop, CommonPrograms, CommonDesktop };
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder);
 // The processors this process may run on (its affinity mask), at least 1.
 unsigned AvailableProcessors();
+// The folder for temporary files: GetTempPathW without its trailing backslash; POSIX the
+// sandbox's C:\windows\temp (made on first use).
+std::string TempDirectory();
+
+// The whole command line as the system gave it, the program's own name first, in UTF-8
+// (Windows: GetCommandLineW; POSIX: the process's arguments joined by blanks, each one
+// holding a blank, a tab or nothing put in double quotes).
+std::string CommandLine();
+// The process runs as the system account (LocalSystem, S-1-5-18), as deployment tools
+// start programs. POSIX: SETUP_SYSTEM_ACCOUNT=1 in the environment.
+bool RunsAsSystemAccount();
+// A person can see this process's windows: its window station is the interactive one
+// (WSF_VISIBLE). POSIX: true unless SETUP_SYSTEM_ACCOUNT=1 (the system account has none).
+bool HasInteractiveDesktop();
+
+// A machine-wide lock, released by the system when the process ends however it ends.
+// Windows: the named mutex "Global\<name>" (one abandoned by a dead process counts as
+// free); POSIX: flock on the sandbox's file C:\windows\<name>.lock. TryAcquire gives
+// nullptr when another process holds it.
+class MachineLock {
+ public:
+  static std::unique_ptr<MachineLock> TryAcquire(const std::string& name);
+  virtual ~MachineLock() = default;
+};
 
 // The absolute form of a path by the system's full-path rules (GetFullPathName), as text:
 // nothing needs to exist. "/" reads as "\"; a relative path is taken from the current
@@ -198,6 +265,20 @@ std::optional<std::string> RegReadLocalMachine(const std::string& key, const std
 bool RegWriteClassesRootDefault(const std::string& key, const std::string& value);
 // A string value under HKEY_CLASSES_ROOT (name "" for the default value); for checks.
 std::optional<std::string> RegReadClassesRoot(const std::string& key, const std::string& name);
+// Undoing file types: whether a key exists under HKEY_CLASSES_ROOT; deleting a key that has
+// no subkeys; removing a key's default value. The two deletions are true when the key or
+// value is gone afterwards, also when it was not there.
+bool RegClassesRootKeyExists(const std::string& key);
+bool RegDeleteClassesRootKey(const std::string& key);
+bool RegDeleteClassesRootDefault(const std::string& key);
+
+// The setup's own string values under HKEY_LOCAL_MACHINE, in the 32-bit view of the
+// registry on both builds (KEY_WOW64_32KEY), so a 32-bit and a 64-bit setup see one value.
+// Writing creates the key; deleting is true when the value is gone afterwards.
+std::optional<std::string> RegReadLocalMachine32(const std::string& key, const std::string& name);
+bool RegWriteLocalMachine32(const std::string& key, const std::string& name,
+                            const std::string& value);
+bool RegDeleteLocalMachine32(const std::string& key, const std::string& name);
 
 // GetPrivateProfileString's rules: section and key names without regard to letter case, a
 // value buffer of 2048 bytes (at most 2047 characters), surrounding blanks and one pair of

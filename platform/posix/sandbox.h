@@ -27,6 +27,24 @@ void SimulateInUse(const std::string& path, bool inUse);
 // nothing. A negative value lifts the limit.
 void LimitWrites(int64_t bytes);
 
+// Makes GetDiskSpace answer `bytes` free for every path on drive `letter`, as a test's
+// small disk; a negative value goes back to the real figure.
+void SimulateFreeSpace(char letter, int64_t bytes);
+
+// Gives an existing path a short (8.3) form that ShortPathName answers; "" removes it.
+void SimulateShortName(const std::string& path, const std::string& shortPath);
+
+// Marks a file as a loaded program or library: like a file in use it cannot be deleted,
+// opened for writing or replaced (FsError::InUse), but it can be renamed on its volume, as
+// Windows allows for a loaded DLL; the mark follows the file to its new name.
+void SimulateLoaded(const std::string& path, bool loaded);
+
+// The file-system and registry operations that changed something, counted since the
+// program started. Every such operation of the POSIX backend counts one; with
+// SETUP_KILL_AT=N in the environment the process ends by SIGKILL just before its Nth
+// operation, and with SETUP_COUNT_OPERATIONS=FILE it writes its count to FILE at exit.
+uint64_t OperationCount();
+
 // Makes ProgramPath answer `windowsPath` (a test's stand-in for the setup program); ""
 // goes back to the running program's own path.
 void SetProgramPath(const std::string& windowsPath);
