@@ -1,8 +1,9 @@
 // The setup without a display: the front end on the headless toolkit and the POSIX sandbox
 // (drive C: is SETUP_SANDBOX), for scripted runs and the installation benchmark. Nobody is
-// there to answer, so every box is printed and answered with its default button and every
-// dialog is cancelled; with [Main] AutoRun=1 the installation starts by itself. When the
-// program would wait for a user that never comes, it ends.
+// there to answer, so every box is printed and answered as a run that nobody watches answers
+// it (the retry box "Повтор" at most five times, then "Далее"; any other box its first
+// button), and every dialog is cancelled; with [Main] AutoRun=1 the installation starts by
+// itself. When the program would wait for a user that never comes, it ends.
 //
 // With SETUP_PROGRESS_LOG=FILE it appends each move of a progress bar to FILE as a line
 // "MICROSECONDS POSITION MAX" (microseconds since the program started), for the
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "app/run.h"
+#include "engine/boxpolicy.h"
 #include "engine/outcome.h"
 #include "toolkit/headless/driver.h"
 #include "toolkit/msgform.h"
@@ -21,37 +23,12 @@ namespace hl = toolkit::headless;
 
 namespace {
 
-// The first button of a box in the toolkit's order (OK, Да, Нет, Отмена, Повтор, Далее) is
-// its default one.
+// Dialogs are cancelled and the archive reader's own boxes get their first button; message
+// boxes are answered by the policy of a run that nobody watches (engine/boxpolicy.h).
 hl::BoxAnswer DefaultAnswer(const hl::BoxInfo& box) {
-  using toolkit::ModalResult;
   if (box.type != hl::BoxType::Message && box.type != hl::BoxType::Plain)
-    return ModalResult::Cancel;
-  const std::pair<unsigned, ModalResult> order[] = {
-      {toolkit::mbOK, ModalResult::OK},       {toolkit::mbYes, ModalResult::Yes},
-      {toolkit::mbNo, ModalResult::No},       {toolkit::mbCancel, ModalResult::Cancel},
-      {toolkit::mbRetry, ModalResult::Retry}, {toolkit::mbNext, ModalResult::Next},
-  };
-  for (const auto& [bit, result] : order)
-    if (box.buttons & bit) return result;
-  return ModalResult::OK;
-}
-
-std::string ButtonText(toolkit::ModalResult result) {
-  switch (result) {
-    case toolkit::ModalResult::OK:
-      return "OK";
-    case toolkit::ModalResult::Yes:
-      return "Да";
-    case toolkit::ModalResult::No:
-      return "Нет";
-    case toolkit::ModalResult::Retry:
-      return "Повтор";
-    case toolkit::ModalResult::Next:
-      return "Далее";
-    default:
-      return "Отмена";
-  }
+    return toolkit::ModalResult::Cancel;
+  return engine::FirstButton(box.buttons);
 }
 
 void LogProgress(const char* file) {
@@ -80,15 +57,27 @@ std::string TerminalText(const std::string& text) {
   return out;
 }
 
+void PrintBox(const std::string& caption, const std::string& text, toolkit::ModalResult answer) {
+  std::printf("[%s] %s\n  -> %s\n", caption.c_str(), TerminalText(text).c_str(),
+              engine::AnswerText(answer).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
   if (const char* file = std::getenv("SETUP_PROGRESS_LOG")) LogProgress(file);
+  static engine::BoxPolicy policy;
+  toolkit::SetBoxAnswerer([](const std::string& text, toolkit::MsgKind kind, unsigned buttons) {
+    return policy.Answer(text, kind, buttons);
+  });
+  toolkit::SetBoxObserver(
+      [](const std::string& text, toolkit::MsgKind kind, unsigned, toolkit::ModalResult answer) {
+        PrintBox(toolkit::KindCaption(kind), text, answer);
+      });
   hl::SetBoxHandler([](const hl::BoxInfo& box) {
     const hl::BoxAnswer answer = DefaultAnswer(box);
-    std::printf("[%s] %s\n  -> %s\n", box.caption.c_str(), TerminalText(box.text).c_str(),
-                ButtonText(answer.result).c_str());
-    std::fflush(stdout);
+    PrintBox(box.caption, box.text, answer.result);
     return answer;
   });
   try {

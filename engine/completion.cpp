@@ -1,11 +1,13 @@
 // The completion of a run whose volumes all extracted whole: the self copy, the staging
-// folder removed, shell integration and the uninstall list, the report, the follow-up
-// program, and the end of the application.
+// folder removed, shell integration and the uninstall list (the run's commit), the run's
+// backups removed, the report, the follow-up program, and the end of the application.
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
 #include "engine/mainstu3.h"
 #include "engine/outcome.h"
+#include "engine/ownnames.h"
+#include "engine/recovery.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
 #include "toolkit/dialogs.h"
@@ -22,27 +24,41 @@ bool RunProgram(const std::string& fileName, const std::string& parameters,
 void TInstF3::FinishInstallation() {
   const SetupDescriptor& d = Descriptor;
   if (!d.SelfCopyName.empty()) PlaceFile(d.SelfCopyName);
-  RemoveStage();
+  RemoveTree(StageDir);
   Label1->SetCaption(d.InstallCaption + ": создание ярлыков...");
   RegisterFileTypes();
+  AnnounceShell();
   CreateProgramGroup();
   CreateShortcuts();
   WriteUninstallListFile();
   // From here on the run counts as completed whatever happens; the files it replaced are
   // no longer needed for a rollback.
   Completed = true;
-  RemoveBackups();
+  FinishCommittedRun();
 
   Label1->SetCaption(d.InstallCaption);
   Hide();
   const bool followUp =
       !d.SetupProgram.empty() && platform::FileExists(d.SetupProgram) && d.RunSetting;
-  const Report report =
-      ComposeReport({NotUpdatedFiles, NotCreatedFiles, NotCreatedLinks, GroupError, followUp});
+  const Report report = ComposeReport(
+      {NotUpdatedFiles, NotCreatedFiles, NotCreatedLinks, GroupError, followUp, NotRecordedFiles});
   Outcome = report.problems ? RunOutcome::InstalledWithProblems : RunOutcome::Installed;
   if (report.problems || d.FinalMessageSetting) MessageDlg(report.text, MsgKind::Information, mbOK);
   if (!report.problems && followUp) RunProgram(d.SetupProgram, d.SetupParams, d.SetupWorkDir);
   Application->Terminate();
+}
+
+// The committed run is finished as a recovery would finish it: the earlier files that were
+// replaced go (a running program's at the next start of Windows), the backup folder goes,
+// then the journal and the registry value that finds it.
+void TInstF3::FinishCommittedRun() {
+  const std::string path = journal_->Path();
+  journal_.reset();
+  const RecoveryResult finished = RecoverRun(path);
+  DeletedAtReboot = finished.deletedAtReboot;
+  // What could not be deleted stays named in the journal; the next start finishes it.
+  if (finished.outcome == RecoveryResult::Outcome::RolledForward)
+    platform::RegDeleteLocalMachine32(own::SetupKey(), std::string(own::kPendingRunValue));
 }
 
 }  // namespace engine

@@ -96,24 +96,6 @@ std::string GroupName() {
   return std::string(FirstCharacters(std::string_view(subdir).substr(subdir.empty() ? 0 : 1), 100));
 }
 
-std::string GroupErrorText() {
-  return "Не удалось создать программную группу \"" + GroupName() + "\".\r\n";
-}
-
-std::string RetryBoxText(std::string_view target) {
-  return "Ошибка при обновлении файла \"" + std::string(target) +
-         "\". Возможно, прежняя версия файла используется в одном из работающих приложений. "
-         "Закройте все приложения, кроме программы установки " +
-         Descriptor.ProductName +
-         ", и повторите попытку обновления, нажав кнопку \"Повтор\".\r\n"
-         "При повторном возникновении ошибки нажмите кнопку \"Далее\".";
-}
-
-std::string RollBackText(int volume) {
-  return "Ошибка при чтении данных. Вероятно, испорчен файл " + Descriptor.ArchiveName +
-         VolumeSuffix(volume) + ".\r\nПродолжение установки невозможно.";
-}
-
 namespace {
 
 // A failure list as a paragraph: the heading, the entries without the last comma and
@@ -134,13 +116,15 @@ Report ComposeReport(const ReportInput& input) {
       Paragraph(input.notCreatedFiles, "Не удалось создать следующие файлы: \r\n");
   const std::string notCreatedLinks =
       Paragraph(input.notCreatedLinks, "Не удалось создать следующие ярлыки: \r\n");
+  const std::string notRecorded = Paragraph(input.notRecordedFiles, NotRecordedHeading().c_str());
   const bool groupSentence = d.LinkCount > 0 && d.StartMenuSetting;
   const std::string group = "Ярлыки " + product + " помещены в группу \"" + GroupName() +
                             "\" раздела \"Программы\" меню \"Пуск\".";
 
   Report report;
   report.problems = !input.notUpdatedFiles.empty() || !input.notCreatedFiles.empty() ||
-                    !input.notCreatedLinks.empty() || !input.groupError.empty();
+                    !input.notCreatedLinks.empty() || !input.groupError.empty() ||
+                    !input.notRecordedFiles.empty();
   if (!report.problems) {
     report.text = "Установка " + product + " успешно завершена.";
     if (groupSentence) report.text += "\r\n" + group;
@@ -149,10 +133,10 @@ Report ComposeReport(const ReportInput& input) {
   }
   report.text = "Установка " + product + " завершена.\r\n";
   if (!input.groupError.empty()) {
-    report.text += notUpdated + notCreated + input.groupError;
+    report.text += notUpdated + notCreated + input.groupError + notRecorded;
   } else {
     if (groupSentence) report.text += group + "\r\n";
-    report.text += notUpdated + notCreated + notCreatedLinks;
+    report.text += notUpdated + notCreated + notCreatedLinks + notRecorded;
   }
   report.text += "Из-за указанных проблем " + d.ProductNoun + " " + d.ProductName +
                  " может работать не вполне корректно.\r\n"

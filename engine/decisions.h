@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/texts.h"
+
 namespace engine {
 
 // Without leading and trailing blanks and control characters.
@@ -39,11 +41,6 @@ bool IsNewer(int64_t sourceTime, int64_t targetTime);
 std::string FailureEntry(std::string_view path);
 // `GroupSubdir` without its leading backslash, at most 100 characters.
 std::string GroupName();
-std::string GroupErrorText();
-// The retry box for a file that cannot be replaced.
-std::string RetryBoxText(std::string_view target);
-// The rollback's message, naming volume `volume`.
-std::string RollBackText(int volume);
 
 struct ReportInput {
   std::string notUpdatedFiles;
@@ -51,6 +48,7 @@ struct ReportInput {
   std::string notCreatedLinks;
   std::string groupError;
   bool followUp = false;  // the follow-up program exists and will be run
+  std::string notRecordedFiles;  // paths the uninstall list cannot name
 };
 struct Report {
   bool problems = false;

@@ -86,6 +86,7 @@ struct SetupDescriptor {
   int32_t CreatedDirCount = 0;
 
   // ---- Compiled-in descriptor ----
+  std::string CompanyName;     // the maker: the setup's registry key and lock carry it
   std::string ProductName;     // short product name for messages and captions
   std::string ProductNoun;     // product noun, nominative case
   std::string ProductNounGen;  // product noun, genitive case

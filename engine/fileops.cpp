@@ -7,19 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-// `path` followed by `suffix` and, from the second try on, a number: the first such name
-// under which nothing exists yet.
-std::string UnusedNameBeside(const std::string& path, const std::string& suffix) {
-  for (int n = 1;; ++n) {
-    const std::string name = path + suffix + (n == 1 ? std::string() : std::to_string(n));
-    if (!platform::GetAttributes(name) || n == 1000) return name;
-  }
-}
-
-}  // namespace
-
 void ClearReadOnly(const std::string& fileName) {
   const auto attributes = platform::GetAttributes(fileName);
   if (!attributes || (*attributes & platform::kAttrReadOnly) == 0) return;
@@ -27,9 +14,20 @@ void ClearReadOnly(const std::string& fileName) {
   platform::SetAttributes(fileName, rest == 0 ? platform::kAttrNormal : rest);
 }
 
-bool ForceDelete(const std::string& fileName) {
+platform::FsError ForceDelete(const std::string& fileName) {
   ClearReadOnly(fileName);
-  return platform::DeleteFile(fileName) == platform::FsError::None;
+  return platform::DeleteFile(fileName);
+}
+
+bool IsLinkFreeBelow(const std::string& root, const std::string& path) {
+  if (path.size() <= root.size() || path[root.size()] != '\\' ||
+      !platform::AnsiSameText(std::string_view(path).substr(0, root.size()), root))
+    return true;
+  for (size_t at = path.find('\\', root.size() + 1); at != std::string::npos;
+       at = path.find('\\', at + 1)) {
+    if (platform::IsLink(path.substr(0, at))) return false;
+  }
+  return true;
 }
 
 void RemoveTree(const std::string& folder) {
@@ -66,36 +64,29 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-void ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+  try {
+    return ReadWholeFile(path);
+  } catch (const platform::Exception&) {
+    return std::nullopt;
+  }
+}
+
+platform::FsError WriteWholeFile(const std::string& fresh, const std::string& bytes) {
   using platform::FsError;
-  const std::string fresh = UnusedNameBeside(path, ".new");
   FsError error = FsError::None;
   auto file = platform::File::Open(fresh, platform::File::Mode::Create, &error);
-  if (!file)
-    throw platform::EFCreateError("Cannot create file \"" + fresh +
-                                  "\": " + platform::DescribeFsError(error));
+  if (!file) return error;
   const auto size = static_cast<int64_t>(bytes.size());
-  const bool written = file->Write(bytes.data(), size) == size;
+  if (file->Write(bytes.data(), size) != size) {
+    error = file->LastError();
+    if (error == FsError::None) error = FsError::Other;
+  } else {
+    error = file->Flush();
+  }
   file.reset();
-  if (!written) {
-    ForceDelete(fresh);
-    throw platform::EInOutError("Cannot write file \"" + fresh + "\"");
-  }
-  // The earlier file steps aside until the new one has its name.
-  std::string earlier;
-  if (platform::FileExists(path)) {
-    earlier = UnusedNameBeside(path, ".old");
-    if (platform::MoveFile(path, earlier) != FsError::None) {
-      ForceDelete(fresh);
-      throw platform::EInOutError("Cannot replace file \"" + path + "\"");
-    }
-  }
-  if (platform::MoveFile(fresh, path) != FsError::None) {
-    if (!earlier.empty()) platform::MoveFile(earlier, path);
-    ForceDelete(fresh);
-    throw platform::EInOutError("Cannot replace file \"" + path + "\"");
-  }
-  if (!earlier.empty()) ForceDelete(earlier);
+  if (error != FsError::None) ForceDelete(fresh);
+  return error;
 }
 
 }  // namespace engine

@@ -14,11 +14,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "archive/unzipper.h"
+#include "engine/journal.h"
+#include "engine/runfailure.h"
+#include "engine/runplan.h"
 #include "toolkit/forms.h"
 
 namespace engine {
@@ -50,25 +55,37 @@ class TInstF3 : public toolkit::TForm {
                        int fileIndex);
   void UnZipper1BadPassword(archive::TUnZipper& sender, int fileIndex, std::string& newPassword);
 
+  // A run is going on (from the activation until it has ended).
+  bool Running() const { return running_; }
+
+  // ---- What the install action hands over ----
+  // The run's folders and plan, made by the checks before any change (runchecks.h); a run
+  // started without them makes them itself.
+  RunFolders Folders;
+  RunPlan Plan;
+  bool InstallDirMade = false;  // the install action made the installation folder
+
   // ---- The run (run.cpp) ----
-  // Everything before the first volume: placeholders, progress range, the run's folders
-  // (an error when the folder UNINST or the staging folder cannot be made), the self copy,
-  // the uninstall list's first lines. Public for tests that place files by hand.
+  // Everything before the first volume: placeholders, the plan (when none was handed over),
+  // the journal, the run's folders, the self copy, the uninstall list's first lines.
+  // ERunFailed when the run cannot start. Public for tests that place files by hand.
   void PrepareRun();
-  // The failure path: the message naming the volume, the run's own files deleted, replaced
-  // files put back, the run's folders removed, the application ended.
-  void RollBack();
+  // The failure path: everything the journal says the run changed is undone (the recovery
+  // of a run that cannot go on), then the message naming the cause, then the end.
+  void RollBack(const RunFailure& failure);
 
   // ---- Placement (placement.cpp) ----
   // Places one extracted member (a path relative to the staging folder, such as
-  // "ZIdid1O\readme.txt" or "SYSTEM\x.dll").
+  // "ZIdid1O\readme.txt" or "SYSTEM\x.dll"), announcing it in the journal first when its
+  // volume did not. ERunFailed when the run cannot go on.
   void PlaceFile(const std::string& path);
 
   // ---- Shell integration and the uninstall list (shell.cpp) ----
   void RegisterFileTypes();
   void CreateProgramGroup();
   void CreateShortcuts();
-  // Writes (or merges into) InstallDir\UNINST\UninstallLogName; an error when it cannot.
+  // Writes (or merges into) InstallDir\UNINST\UninstallLogName, replacing the earlier list
+  // in one step: the run's commit. ERunFailed when it cannot.
   void WriteUninstallListFile();
 
   // ---- Completion (completion.cpp) ----
@@ -79,45 +96,52 @@ class TInstF3 : public toolkit::TForm {
   std::string NotUpdatedFiles;             // report: ordinary files not placed
   std::string NotCreatedFiles;             // report: files that are missing afterwards
   std::string NotCreatedLinks;             // report: shortcuts not created
+  std::string NotRecordedFiles;            // report: paths the uninstall list cannot name
   std::string GroupError;                  // report: the program group not created
   bool Completed = false;                  // the uninstall data has been written
-  // Where the component extracts: InstallDir\TEMP when the run made that folder, else a
-  // new folder of the run's own inside it.
+  // Where the component extracts: Folders.stagingDir.
   std::string StageDir;
+  // Files of replaced programs that were running: deleted at the next start of Windows.
+  std::vector<std::string> DeletedAtReboot;
 
  private:
-  // A file of an earlier installation moved aside before its replacement, kept until the
-  // run has completed so that the rollback can put it back.
-  struct Backup {
-    std::string target;    // where it belongs
-    std::string copy;      // where it waits, in the backup folder
-    bool system = false;   // in the system folder: the rollback leaves the new file there
-    bool missing = false;  // its replacement failed and it could not be put back
-  };
-
   // run.cpp
   void ExpandPlaceholders();
+  void StartJournal();
+  void FlushJournal();
   void CreateRunFolders();
   void CopySelf();
   void ExtractVolume(int volume);
-  void RemoveStage();
   // placement.cpp
-  void RemoveLeftStageFolders(const std::string& folder);
-  void CreateTargetFolder(const std::string& folder);
-  bool Replace(const std::string& path, const std::string& source, const std::string& target,
-               bool system);
-  std::string BackupFolder();
-  bool Retrying(const std::string& target, const std::function<bool()>& attempt);
-  void RemoveBackups();
+  void Announce(const std::vector<PlannedMember>& members);
+  bool AnnounceFolder(const std::string& root, const std::string& folder);
+  void PlaceMember(const PlannedMember& member);
+  bool PlaceSystemFile(const PlannedMember& member, const std::string& source);
+  bool PlaceInstallFile(const PlannedMember& member, const std::string& source);
+  void CreateTargetFolder(const std::string& root, const std::string& folder);
+  std::string BackupPlace(const std::string& path);
+  bool Retrying(const std::string& target, const std::function<platform::FsError()>& attempt);
+  void RemoveDoneStagingFolders(const PlannedMember& member);
+  // shell.cpp
+  void AnnounceShell();
+  std::vector<std::string> RecordableLines(const std::vector<std::string>& lines);
+  // completion.cpp
+  void FinishCommittedRun();
+  // run.cpp: ends the run with the failure (ERunFailed); a full disk or a path too long is
+  // named as such whatever `cause` says.
+  [[noreturn]] void Fail(RunFailure::Cause cause, const std::string& path, platform::FsError error);
 
   bool runStarted_ = false;
-  int membersPlaced_ = 0;        // end-of-member events of the current volume
-  std::string lastStageFolder_;  // the folder, relative to StageDir, of the last member placed
+  bool running_ = false;
+  int membersPlaced_ = 0;  // end-of-member events of the current volume
+  std::unique_ptr<JournalWriter> journal_;
   std::string backupDir_;        // made on the first replacement
-  std::vector<Backup> backups_;
-  std::unordered_set<std::string> placedTargets_;  // upper-case paths this run placed
-  std::vector<std::string> createdFiles_;          // files and shortcuts this run made
-  std::vector<std::string> createdFolders_;        // folders this run made, outermost first
+  bool backupDirTried_ = false;  // ... tried once per run
+  platform::FsError retryError_ = platform::FsError::None;  // why Retrying gave up
+  std::unordered_set<std::string> placedTargets_;     // upper-case paths this run placed
+  std::unordered_set<std::string> announcedTargets_;  // upper-case targets in the journal
+  std::unordered_set<std::string> announcedFolders_;  // upper-case folders the run makes
+  std::unordered_set<std::string> checkedFolders_;    // upper-case folders found link-free
 };
 
 // The instance, created at start-up and owned by the application.

@@ -2,14 +2,22 @@
 // as it is out: into the installation folder under its stored path, or, under "SYSTEM\",
 // into the system folder when it is newer than the file there.
 //
-// A file of an earlier installation that a member replaces is moved aside into the run's
-// backup folder (inside the installation folder, so on the same volume) rather than
-// deleted: if the new file cannot take its place it goes back at once, and the rollback
-// puts back every one of them. The completion deletes them.
+// Before a volume is extracted, the journal learns every target it will place and whether
+// a file is there (Announce); the run then places without writing to the journal again.
+// A file reaches its place only by a rename of a complete file on its volume:
+// - in the installation folder, a file of an earlier installation steps aside into the
+//   backup folder, at the path that mirrors its place, and the staged file is renamed into
+//   its place;
+// - in the system folder, the new file is copied beside its place under a temporary name,
+//   the earlier file is renamed beside itself (a loaded DLL may be renamed, never deleted),
+//   and the copy is renamed into the free place.
+// If the new file cannot take its place, the earlier one goes back at once; the rollback
+// puts back every one of them, and the completion deletes them once the run has committed.
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
 #include "engine/mainstu3.h"
+#include "engine/ownnames.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
@@ -19,17 +27,17 @@ namespace engine {
 
 using namespace toolkit;
 using platform::FsError;
+using Kind = JournalRecord::Kind;
 
 namespace {
 
-// Puts the staged file in its place. A system file is copied, so that it is a new file of
-// the system folder with that folder's permissions (on one volume a move is a rename and
-// would keep the staging folder's); the staged copy then goes.
-FsError Put(const std::string& source, const std::string& target, bool system) {
-  if (!system) return platform::MoveFile(source, target);
-  const FsError error = platform::CopyFile(source, target, true);
-  if (error == FsError::None) ForceDelete(source);
-  return error;
+std::string Upper(const std::string& path) {
+  return platform::AnsiUpper(path);
+}
+
+// A failure that ends the run rather than one file: no room, or a path Windows refuses.
+bool EndsTheRun(FsError error) {
+  return error == FsError::DiskFull || error == FsError::TooLong;
 }
 
 }  // namespace
@@ -37,145 +45,247 @@ FsError Put(const std::string& source, const std::string& target, bool system) {
 void TInstF3::UnZipper1EndUnZip(archive::TUnZipper& sender, int fileIndex, const std::string&) {
   Label1->SetCaption(Descriptor.InstallCaption + ": копирование файлов...");
   ++membersPlaced_;
-  const std::string path = sender.FullName(fileIndex);
-  PlaceFile(path);
-  RemoveLeftStageFolders(winpath::FolderOf(path));
+  const auto& files = Plan.volumes.at(static_cast<size_t>(CurrentVolume - 1)).files;
+  const auto member = std::lower_bound(
+      files.begin(), files.end(), fileIndex,
+      [](const PlannedMember& m, int index) { return m.index < index; });
+  if (member == files.end() || member->index != fileIndex) {
+    PlaceFile(sender.FullName(fileIndex));  // a catalogue that changed under the run
+    return;
+  }
+  PlaceMember(*member);
+  RemoveDoneStagingFolders(*member);
 }
 
-// The staging folders that the extraction has left behind go while the bar moves rather
-// than all at once at the end (removing folders is slow on some disks): when a member
-// comes out in another folder than the one before it, the earlier member's folders that
-// the new one is not inside are removed if they are empty. What still holds a file stays
-// for the completion, and the component makes a folder again if a later member needs it.
-void TInstF3::RemoveLeftStageFolders(const std::string& folder) {
-  const std::string current = platform::AnsiUpper(folder) + "\\";
-  for (std::string left = lastStageFolder_; !left.empty(); left = winpath::FolderOf(left)) {
-    if (current.starts_with(platform::AnsiUpper(left) + "\\")) break;
-    if (platform::RemoveDirectory(StageDir + "\\" + left) != FsError::None) break;
+// The staging folders that no later entry of the volume uses go while the bar moves,
+// rather than all at once at the end (removing folders is slow on some disks); what still
+// holds a file (a skipped member) stays for the completion.
+void TInstF3::RemoveDoneStagingFolders(const PlannedMember& member) {
+  for (const std::string& folder : member.stagingFoldersDone) {
+    if (platform::RemoveDirectory(StageDir + "\\" + folder) != FsError::None) break;
   }
-  lastStageFolder_ = folder;
 }
 
 void TInstF3::PlaceFile(const std::string& path) {
-  const SetupDescriptor& d = Descriptor;
-  if (IsSkipped(winpath::FolderOf(path))) return;  // it goes with the staging folder
-  if (!IsSafeMemberPath(path))
-    throw platform::EInOutError("The member \"" + path + "\" would leave its folder");
-  const std::string source = StageDir + "\\" + path;
-  const bool system = IsSystemPath(path);
-  const std::string target =
-      system ? d.SystemDir + "\\" + path.substr(7) : d.InstallDir + "\\" + path;
-  if (system && platform::FileExists(target)) {
-    // Only a strictly newer file replaces a system file; the new one stays staged.
-    const auto sourceTime = platform::GetLastWriteTime(source);
-    const auto targetTime = platform::GetLastWriteTime(target);
-    if (!sourceTime || !targetTime || !IsNewer(*sourceTime, *targetTime)) return;
+  const RunPlan single = MakeRunPlan({{{path, false, 0, 0}}}, Folders);
+  const PlannedMember& member = single.volumes[0].files[0];
+  if (member.refused != Refusal::None) {
+    RunFailure failure;
+    failure.cause = RunFailure::Cause::MemberRefused;
+    failure.volume = std::max(CurrentVolume, 1);
+    failure.member = path;
+    throw ERunFailed(failure);
   }
-  CreateTargetFolder(winpath::FolderOf(target));
+  Announce({member});
+  PlaceMember(member);
+}
 
-  if (IsReplaceable(path)) {
-    if (!Replace(path, source, target, system)) return;
-  } else if (platform::FileExists(target)) {
-    ForceDelete(source);  // a preserved file keeps its contents and is still recorded
-  } else if (Put(source, target, system) == FsError::None) {
-    placedTargets_.insert(platform::AnsiUpper(target));
-    if (!system) createdFiles_.push_back(target);
-  } else {
-    NotCreatedFiles += FailureEntry(target);
+// The journal learns the volume's targets before any of them is touched: for each, whether
+// the run replaces a file there (its backup then waits at the mirror path, or beside it in
+// the system folder) or places a new one, and the folders the run makes for them.
+void TInstF3::Announce(const std::vector<PlannedMember>& members) {
+  if (!journal_) return;
+  for (const PlannedMember& member : members) {
+    if (!member.Placed()) continue;
+    const std::string& root = member.system ? Folders.systemDir : Folders.installDir;
+    AnnounceFolder(root, winpath::FolderOf(member.target));
+    const std::string key = Upper(member.target);
+    if (!announcedTargets_.insert(key).second) continue;
+    const bool there = placedTargets_.count(key) == 0 && platform::FileOrLinkExists(member.target);
+    if (member.system)
+      journal_->Add(there ? Kind::ReplacedSystemFile : Kind::NewSystemFile, member.target);
+    else if (!(member.preserved && there))
+      journal_->Add(there ? Kind::ReplacedFile : Kind::NewFile, member.target);
+  }
+  FlushJournal();
+}
+
+// The folders from the first one missing down to `folder`, outermost first, as folders the
+// run makes (removed by the rollback when empty); true when there were any.
+bool TInstF3::AnnounceFolder(const std::string& root, const std::string& folder) {
+  std::vector<std::string> missing;  // innermost first
+  for (std::string f = folder; !f.empty() && !winpath::IsDriveRoot(f) &&
+                               !announcedFolders_.count(Upper(f)) &&
+                               !platform::DirectoryExists(f);
+       f = winpath::FolderOf(f)) {
+    missing.push_back(f);
+    if (platform::AnsiSameText(f, root)) break;
+  }
+  for (auto f = missing.rbegin(); f != missing.rend(); ++f) {
+    announcedFolders_.insert(Upper(*f));
+    if (journal_) journal_->Add(Kind::Folder, *f);
+  }
+  return !missing.empty();
+}
+
+void TInstF3::PlaceMember(const PlannedMember& member) {
+  const std::string source = StageDir + "\\" + member.path;
+  if (member.skipped) return;  // it goes with the staging folder
+  if (member.baseFile) {
+    // A file of the base product (the pupils' results among them) is never replaced or
+    // recorded: removing the add-on must not take it.
     ForceDelete(source);
     return;
   }
-  if (!system) UninstallList.push_back(target);
+  const SetupDescriptor& d = Descriptor;
+  const std::string& root = member.system ? d.SystemDir : d.InstallDir;
+  const std::string folder = winpath::FolderOf(member.target);
+  // Nothing is written through a link or junction among the folders below the
+  // installation or system folder: another user could steer the setup anywhere with one.
+  if (!checkedFolders_.count(Upper(folder))) {
+    if (!IsLinkFreeBelow(root, member.target)) {
+      RunFailure failure;
+      failure.cause = RunFailure::Cause::MemberRefused;
+      failure.volume = member.volume;
+      failure.member = member.path;
+      throw ERunFailed(failure);
+    }
+    checkedFolders_.insert(Upper(folder));
+  }
+  if (member.system && platform::FileExists(member.target)) {
+    // Only a strictly newer file replaces a system file; the new one stays staged.
+    const auto sourceTime = platform::GetLastWriteTime(source);
+    const auto targetTime = platform::GetLastWriteTime(member.target);
+    if (!sourceTime || !targetTime || !IsNewer(*sourceTime, *targetTime)) return;
+  }
+  CreateTargetFolder(root, folder);
+
+  const bool placed = member.system ? PlaceSystemFile(member, source)
+                                    : PlaceInstallFile(member, source);
+  if (placed && !member.system) UninstallList.push_back(member.target);
 }
 
-// Places a replaceable file; false when it was not placed (reported, the staged copy gone).
-bool TInstF3::Replace(const std::string& path, const std::string& source, const std::string& target,
-                      bool system) {
-  const std::string key = platform::AnsiUpper(target);
-  std::string copy;
-  bool cleared = false;
+// A file of the installation folder; false when it was not placed (reported, the staged
+// copy gone). A preserved file that is there is kept, and still recorded (true).
+bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& source) {
+  const std::string& target = member.target;
+  const std::string key = Upper(target);
+  if (member.preserved && placedTargets_.count(key) == 0 && platform::FileOrLinkExists(target)) {
+    ForceDelete(source);  // a preserved file keeps its contents and is still recorded
+    return true;
+  }
+  std::string backup;
   if (placedTargets_.count(key) != 0) {
     // This run's own earlier copy (a member stored twice): nothing to keep.
-    if (!Retrying(target, [&] {
-          if (!cleared) ClearReadOnly(target);
-          cleared = true;
-          return platform::DeleteFile(target) == FsError::None;
-        })) {
+    if (!Retrying(target, [&] { return ForceDelete(target); })) {
+      if (EndsTheRun(retryError_)) Fail(RunFailure::Cause::CannotWriteFile, target, retryError_);
+      (member.preserved ? NotCreatedFiles : NotUpdatedFiles) += FailureEntry(target);
+      ForceDelete(source);
+      return false;
+    }
+  } else if (platform::FileOrLinkExists(target)) {
+    // The earlier file (or a link where the file goes, as an entry) steps aside.
+    backup = BackupPlace(member.path);
+    if (!Retrying(target, [&] { return platform::MoveFile(target, backup); })) {
+      if (EndsTheRun(retryError_)) Fail(RunFailure::Cause::CannotWriteFile, backup, retryError_);
       NotUpdatedFiles += FailureEntry(target);
       ForceDelete(source);
       return false;
     }
-  } else if (platform::FileExists(target)) {
-    const auto moveAside = [&] {
-      if (BackupFolder().empty()) return false;
-      copy = backupDir_ + "\\" + path;
-      return platform::ForceDirectories(winpath::FolderOf(copy)) == FsError::None &&
-             platform::MoveFile(target, copy) == FsError::None;
-    };
-    if (!Retrying(target, moveAside)) {
-      NotUpdatedFiles += FailureEntry(target);
-      ForceDelete(source);
-      return false;
-    }
-    backups_.push_back({target, copy, system, false});
   }
 
-  if (Put(source, target, system) == FsError::None) {
+  const FsError error = platform::MoveFile(source, target);
+  if (error == FsError::None) {
     placedTargets_.insert(key);
-    if (!system) createdFiles_.push_back(target);
     return true;
   }
   // The new file could not take the place: the earlier one goes back to it.
-  if (copy.empty() ||
-      Retrying(target, [&] { return platform::MoveFile(copy, target) == FsError::None; })) {
-    if (!copy.empty()) backups_.pop_back();
+  if (backup.empty()) {
+    (member.preserved ? NotCreatedFiles : NotUpdatedFiles) += FailureEntry(target);
+  } else if (Retrying(target, [&] { return platform::MoveFile(backup, target); })) {
     NotUpdatedFiles += FailureEntry(target);
   } else {
-    backups_.back().missing = true;  // it waits in the backup folder
-    NotCreatedFiles += FailureEntry(target);
+    NotCreatedFiles += FailureEntry(target);  // it waits in the backup folder
   }
   ForceDelete(source);
+  if (EndsTheRun(error)) Fail(RunFailure::Cause::CannotWriteFile, target, error);
   return false;
 }
 
-// The run's backup folder, made on first use under a name nothing else has; "" when it
-// cannot be made.
-std::string TInstF3::BackupFolder() {
-  if (!backupDir_.empty()) return backupDir_;
-  for (int n = 1; n <= 100; ++n) {
-    const std::string folder =
-        Descriptor.InstallDir + "\\SETUPBAK" + (n == 1 ? std::string() : std::to_string(n));
-    const FsError error = platform::CreateDirectory(folder);
-    if (error == FsError::None) return backupDir_ = folder;
-    if (error != FsError::AlreadyExists) break;
+// A file of the system folder: copied beside its place (a new file of that folder, with the
+// folder's permissions), the earlier one renamed beside itself, the copy renamed in.
+bool TInstF3::PlaceSystemFile(const PlannedMember& member, const std::string& source) {
+  const std::string& target = member.target;
+  const std::string fresh = target + std::string(own::kSystemNewSuffix);
+  const std::string aside = target + std::string(own::kSystemBackupSuffix);
+  if (platform::FileOrLinkExists(fresh)) ForceDelete(fresh);
+  FsError error = platform::CopyFile(source, fresh, true);
+  if (error != FsError::None) {
+    ForceDelete(fresh);
+    if (EndsTheRun(error)) Fail(RunFailure::Cause::CannotWriteFile, fresh, error);
+    NotUpdatedFiles += FailureEntry(target);
+    ForceDelete(source);
+    return false;
   }
-  return {};
+  bool movedAside = false;
+  if (platform::FileOrLinkExists(target)) {
+    if (platform::FileOrLinkExists(aside)) ForceDelete(aside);  // left by an earlier setup
+    if (!Retrying(target, [&] { return platform::MoveFile(target, aside); })) {
+      ForceDelete(fresh);
+      NotUpdatedFiles += FailureEntry(target);
+      ForceDelete(source);
+      return false;
+    }
+    movedAside = true;
+  }
+  error = platform::MoveFile(fresh, target);
+  if (error != FsError::None) {
+    ForceDelete(fresh);
+    if (movedAside && platform::MoveFile(aside, target) != FsError::None)
+      NotCreatedFiles += FailureEntry(target);  // it waits beside its place
+    else
+      NotUpdatedFiles += FailureEntry(target);
+    ForceDelete(source);
+    return false;
+  }
+  placedTargets_.insert(Upper(target));
+  ForceDelete(source);
+  return true;
 }
 
-// Tries `attempt` until it succeeds, asking between the tries with the retry box; false
-// when the user gives up with "Далее".
-bool TInstF3::Retrying(const std::string& target, const std::function<bool()>& attempt) {
-  while (!attempt()) {
+// Where an earlier file of the installation folder waits: the backup folder (made on the
+// first replacement, tried once per run) at the path that mirrors its place.
+std::string TInstF3::BackupPlace(const std::string& path) {
+  if (backupDir_.empty()) {
+    if (backupDirTried_) Fail(RunFailure::Cause::CannotMakeFolder, Folders.backupDir, FsError::Other);
+    backupDirTried_ = true;
+    journal_->Add(Kind::Backups, Folders.backupDir);
+    FlushJournal();
+    const FsError error = platform::CreateDirectory(Folders.backupDir);
+    if (error != FsError::None) Fail(RunFailure::Cause::CannotMakeFolder, Folders.backupDir, error);
+    backupDir_ = Folders.backupDir;
+  }
+  const std::string backup = backupDir_ + "\\" + path;
+  const std::string folder = winpath::FolderOf(backup);
+  if (!platform::DirectoryExists(folder)) {
+    const FsError error = platform::ForceDirectories(folder);
+    if (error != FsError::None) Fail(RunFailure::Cause::CannotMakeFolder, folder, error);
+  }
+  return backup;
+}
+
+// Tries `attempt` until it succeeds. Only a file held by another program (a sharing or lock
+// violation) asks the user to close programs, through the retry box; false when the user
+// gives up with "Далее" or the failure has another cause (kept in retryError_).
+bool TInstF3::Retrying(const std::string& target, const std::function<FsError()>& attempt) {
+  for (;;) {
+    retryError_ = attempt();
+    if (retryError_ == FsError::None) return true;
+    if (retryError_ != FsError::InUse) return false;
     const ModalResult answer = MessageDlg(RetryBoxText(target), MsgKind::Warning, mbRetry | mbNext);
     // A box that an ending application closes at once would otherwise be asked forever.
     if (answer == ModalResult::Next || Application->Terminated()) return false;
   }
-  return true;
 }
 
-void TInstF3::CreateTargetFolder(const std::string& folder) {
+// Makes the target's missing folders (announced in the journal). A folder that cannot be
+// made ends the run: the file could not be placed and the user should know why.
+void TInstF3::CreateTargetFolder(const std::string& root, const std::string& folder) {
   if (folder.empty() || platform::DirectoryExists(folder)) return;
-  std::vector<std::string> missing;  // innermost first
-  for (std::string f = folder; !f.empty() && !platform::DirectoryExists(f);
-       f = winpath::FolderOf(f)) {
-    missing.push_back(f);
-    if (winpath::IsDriveRoot(f)) break;
-  }
-  platform::ForceDirectories(folder);
-  for (auto f = missing.rbegin(); f != missing.rend(); ++f) {
-    if (platform::DirectoryExists(*f)) createdFolders_.push_back(*f);
-  }
-  if (!platform::DirectoryExists(folder)) return;  // the move that follows reports the file
+  // A folder no volume announced (a member placed by hand) is announced now.
+  if (AnnounceFolder(root, folder)) FlushJournal();
+  const FsError error = platform::ForceDirectories(folder);
+  if (error != FsError::None) Fail(RunFailure::Cause::CannotMakeFolder, folder, error);
   // The descriptor's list of created folders holds the file's own folder, in upper case.
   SetupDescriptor& d = Descriptor;
   const std::string upper = platform::AsciiUpper(folder);
@@ -183,20 +293,6 @@ void TInstF3::CreateTargetFolder(const std::string& folder) {
     if (platform::AsciiUpper(d.CreatedDirs[i]) == upper) return;
   }
   if (d.CreatedDirCount < d.CreatedDirs.kCapacity) d.CreatedDirs[d.CreatedDirCount++] = upper;
-}
-
-void TInstF3::RemoveBackups() {
-  if (backupDir_.empty()) return;
-  bool anyMissing = false;
-  for (const Backup& backup : backups_) anyMissing = anyMissing || backup.missing;
-  if (!anyMissing) {
-    RemoveTree(backupDir_);
-    return;
-  }
-  // A file whose place stayed empty keeps its only copy here.
-  for (const Backup& backup : backups_) {
-    if (!backup.missing) ForceDelete(backup.copy);
-  }
 }
 
 }  // namespace engine

@@ -1,12 +1,16 @@
 // The installation run: preparation, the volume loop, and the rollback.
 //
 // FormShow does the whole run inside the window's activation event: the descriptor's
-// placeholders, the run's folders, the self copy and the uninstall list's first lines, then
-// every volume extracted into the staging folder (each member placed by its end-of-member
-// event), then the completion. Every volume must extract whole: a member that fails (the
-// component's skip, CRC and password events, or fewer members reported than the catalogue
-// has files) ends the run in the rollback, whatever its position. The completion runs once
-// the last volume has extracted whole, whatever its last catalogue entry is.
+// placeholders, the plan (handed over by the install action's checks), the journal, the
+// run's folders, the self copy and the uninstall list's first lines, then every volume
+// extracted into the staging folder (each member placed by its end-of-member event), then
+// the completion. Every volume must extract whole: a member that fails (the component's
+// skip, CRC and password events, or fewer members reported than the catalogue has files)
+// ends the run in the rollback, whatever its position.
+//
+// Nothing changes on the disk before the journal has said it will (journal.h): the
+// rollback is the recovery of the run from its own journal, the same steps that finish a
+// run that was killed.
 #include <algorithm>
 
 #include "engine/decisions.h"
@@ -14,6 +18,9 @@
 #include "engine/fileops.h"
 #include "engine/mainstu3.h"
 #include "engine/outcome.h"
+#include "engine/ownnames.h"
+#include "engine/recovery.h"
+#include "engine/runchecks.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
@@ -22,25 +29,19 @@
 namespace engine {
 
 using namespace toolkit;
+using platform::FsError;
 
 int32_t CurrentVolume = 0;
 RunOutcome Outcome = RunOutcome::Left;
-
-namespace {
-
-// A volume that did not extract whole.
-class EVolumeFailed : public platform::Exception {
-  using Exception::Exception;
-};
-
-}  // namespace
 
 void TInstF3::FormShow(TObject*) {
   // The run happens once, whatever raises the activation event again (a box closing, the
   // user switching windows) while it goes on.
   if (runStarted_) return;
   runStarted_ = true;
+  running_ = true;
   ProcessMessages();
+  RunFailure failure;
   try {
     PrepareRun();
     for (int volume = 1; volume <= Descriptor.VolumeCount; ++volume) ExtractVolume(volume);
@@ -48,8 +49,10 @@ void TInstF3::FormShow(TObject*) {
   } catch (const std::exception& e) {
     if (!Application->CanHandle(e)) throw;
     // Any error before the completion has written the uninstall data ends in the rollback.
+    failure = FailureOf(e, std::max(CurrentVolume, 1));
   }
-  if (!Completed) RollBack();
+  if (!Completed) RollBack(failure);
+  running_ = false;
   Application->Terminate();
 }
 
@@ -82,9 +85,17 @@ void TInstF3::PrepareRun() {
   NotUpdatedFiles.clear();
   NotCreatedFiles.clear();
   NotCreatedLinks.clear();
+  NotRecordedFiles.clear();
   GroupError.clear();
   Completed = false;
   CurrentVolume = 0;
+  if (Folders.installDir.empty()) Folders = ChooseRunFolders(d.InstallDir, d.SystemDir);
+  if (Plan.volumes.empty()) {
+    Plan = MakeRunPlan(ReadCatalogues(), Folders);
+    CheckPlan(Plan, Folders);
+  }
+  StageDir = Folders.stagingDir;
+  StartJournal();
   CreateRunFolders();
   UnZipper1->SetDestDir(StageDir);
   CopySelf();
@@ -93,34 +104,47 @@ void TInstF3::PrepareRun() {
     UninstallList.push_back(ExpandInstallDir(d.UninstallExtras[i]));
 }
 
+// The journal goes first: the registry value that finds it, then the journal with the
+// folders the run is about to make, on the disk before the first of them is made.
+void TInstF3::StartJournal() {
+  const SetupDescriptor& d = Descriptor;
+  const std::string path = winpath::Join(d.InstallDir, own::kJournalFile);
+  platform::RegWriteLocalMachine32(own::SetupKey(), std::string(own::kPendingRunValue), path);
+  FsError error = FsError::None;
+  journal_ = JournalWriter::Create(path, &error);
+  if (!journal_) {
+    platform::RegDeleteLocalMachine32(own::SetupKey(), std::string(own::kPendingRunValue));
+    Fail(RunFailure::Cause::CannotWriteFile, path, error);
+  }
+  journal_->Add(JournalRecord::Kind::InstallDir, d.InstallDir);
+  if (InstallDirMade) journal_->Add(JournalRecord::Kind::InstallDirMade, d.InstallDir);
+  journal_->Add(JournalRecord::Kind::Staging, StageDir);
+  for (int i = 0; i < d.CreatedDirCount; ++i) AnnounceFolder(d.InstallDir, d.CreatedDirs[i]);
+  AnnounceFolder(d.InstallDir, winpath::Join(d.InstallDir, own::kUninstallFolder));
+  FlushJournal();
+}
+
+void TInstF3::FlushJournal() {
+  if (journal_ && !journal_->Flush()) {
+    // Nothing of what the records announce has happened yet.
+    Fail(RunFailure::Cause::CannotWriteFile, journal_->Path(), FsError::Other);
+  }
+}
+
 void TInstF3::CreateRunFolders() {
   const SetupDescriptor& d = Descriptor;
-  for (int i = 0; i < d.CreatedDirCount; ++i) CreateTargetFolder(d.CreatedDirs[i]);
-
-  const std::string uninst = d.InstallDir + "\\UNINST";
-  if (!platform::DirectoryExists(uninst) &&
-      platform::CreateDirectory(uninst) != platform::FsError::None)
-    throw platform::EInOutError("Cannot create folder \"" + uninst + "\"");
-
-  // The staging folder is one this run makes, so removing it takes nothing else: TEMP
-  // itself when it is new, else a new folder inside the TEMP that is already there.
-  const std::string temp = d.InstallDir + "\\TEMP";
-  if (!platform::DirectoryExists(temp)) {
-    if (platform::CreateDirectory(temp) != platform::FsError::None)
-      throw platform::EInOutError("Cannot create folder \"" + temp + "\"");
-    StageDir = temp;
-    return;
+  // The descriptor's folders: a failure is not the run's end (a file that needs one
+  // reports itself).
+  for (int i = 0; i < d.CreatedDirCount; ++i) {
+    if (!platform::DirectoryExists(d.CreatedDirs[i]))
+      platform::ForceDirectories(d.CreatedDirs[i]);
   }
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string stage = temp + "\\SETUP" + std::to_string(n);
-    const platform::FsError error = platform::CreateDirectory(stage);
-    if (error == platform::FsError::None) {
-      StageDir = stage;
-      return;
-    }
-    if (error != platform::FsError::AlreadyExists) break;
+  for (const std::string& folder :
+       {winpath::Join(d.InstallDir, own::kUninstallFolder), StageDir}) {
+    if (platform::DirectoryExists(folder)) continue;
+    const FsError error = platform::CreateDirectory(folder);
+    if (error != FsError::None) Fail(RunFailure::Cause::CannotMakeFolder, folder, error);
   }
-  throw platform::EInOutError("Cannot create a staging folder in \"" + temp + "\"");
 }
 
 // The setup program's own file, placed by the completion like a top-level member.
@@ -135,67 +159,103 @@ void TInstF3::CopySelf() {
 
 void TInstF3::ExtractVolume(int volume) {
   const SetupDescriptor& d = Descriptor;
-  UnZipper1->SetZipName(d.SourceDir + "\\" + d.ArchiveName + VolumeSuffix(volume));
+  const VolumePlan& plan = Plan.volumes.at(static_cast<size_t>(volume - 1));
   CurrentVolume = volume;
+  Announce(plan.files);
+  UnZipper1->SetZipName(d.SourceDir + "\\" + d.ArchiveName + VolumeSuffix(volume));
   membersPlaced_ = 0;
   UnZipper1->UnZip();
   // Every file of the catalogue must have come out and been placed, even if some way of
   // failing went without an event.
-  int files = 0;
-  for (int i = 0; i < UnZipper1->Count(); ++i) {
-    if (!UnZipper1->Member(i).FileName().empty()) ++files;
+  const int files = static_cast<int>(plan.files.size());
+  if (membersPlaced_ != files) {
+    RunFailure failure;
+    failure.volume = volume;
+    throw ERunFailed(failure);
   }
-  if (membersPlaced_ != files)
-    throw EVolumeFailed(std::to_string(files - membersPlaced_) + " member(s) did not extract");
 }
 
 void TInstF3::UnZipper1TotalPercentDone(archive::TUnZipper&, int percent) {
   ProgressBar1->SetPosition((CurrentVolume - 1) * 100 + percent);
 }
 
-void TInstF3::UnZipper1SkippingFile(archive::TUnZipper&, archive::TSkipReason reason,
-                                    const std::string& fName, int) {
-  throw EVolumeFailed(fName + ": " + archive::DescribeSkipReason(reason));
+void TInstF3::UnZipper1SkippingFile(archive::TUnZipper& sender, archive::TSkipReason reason,
+                                    const std::string& fName, int fileIndex) {
+  RunFailure failure;
+  failure.volume = CurrentVolume;
+  switch (reason) {
+    case archive::srPathTooLong:
+      failure.cause = RunFailure::Cause::PathTooLong;
+      failure.path = fName;
+      break;
+    case archive::srUnsafeName:
+    case archive::srLinkInPath:
+      failure.cause = RunFailure::Cause::MemberRefused;
+      failure.member = sender.FullName(fileIndex);
+      break;
+    default:
+      break;  // damaged data
+  }
+  throw ERunFailed(failure);
 }
 
-void TInstF3::UnZipper1BadCRC(archive::TUnZipper& sender, uint32_t, uint32_t, int fileIndex) {
-  throw EVolumeFailed(sender.FullName(fileIndex) + ": CRC error");
+void TInstF3::UnZipper1BadCRC(archive::TUnZipper&, uint32_t, uint32_t, int) {
+  RunFailure failure;
+  failure.volume = CurrentVolume;
+  throw ERunFailed(failure);
 }
 
-void TInstF3::UnZipper1BadPassword(archive::TUnZipper& sender, int fileIndex, std::string&) {
-  throw EVolumeFailed(sender.FullName(fileIndex) + ": wrong password");
+void TInstF3::UnZipper1BadPassword(archive::TUnZipper&, int, std::string&) {
+  RunFailure failure;
+  failure.volume = CurrentVolume;
+  throw ERunFailed(failure);
 }
 
-// The staging folder is the run's own (TEMP when the run made it, else the run's folder
-// inside TEMP), so removing it takes nothing that was there before.
-void TInstF3::RemoveStage() {
-  if (!StageDir.empty()) RemoveTree(StageDir);
-}
-
-void TInstF3::RollBack() {
-  const SetupDescriptor& d = Descriptor;
-  MessageDlg(RollBackText(std::max(CurrentVolume, 1)), MsgKind::Error, mbOK);
-  // What this run made goes; preserved files it kept and the extra paths of the uninstall
-  // list were there before and stay.
-  for (auto file = createdFiles_.rbegin(); file != createdFiles_.rend(); ++file) ForceDelete(*file);
-  createdFiles_.clear();
-  bool allBack = true;
-  for (Backup& backup : backups_) {
-    if (backup.system && !backup.missing) continue;  // a system file that was placed stays
-    if (platform::MoveFile(backup.copy, backup.target) != platform::FsError::None) allBack = false;
+void TInstF3::RollBack(const RunFailure& failure) {
+  // Undo what the journal says the run did, as a recovery of a run that cannot go on.
+  std::optional<RecoveryResult> undone;
+  if (journal_) {
+    journal_->Add(JournalRecord::Kind::Abandon, journal_->Path());
+    journal_->Flush();
+    const std::string path = journal_->Path();
+    journal_.reset();
+    undone = RecoverRun(path);
+    if (undone->outcome == RecoveryResult::Outcome::RolledBack)
+      platform::RegDeleteLocalMachine32(own::SetupKey(), std::string(own::kPendingRunValue));
   }
   UninstallList.clear();
-  RemoveStage();
-  if (!backupDir_.empty() && allBack) RemoveTree(backupDir_);
-  for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder)
-    platform::RemoveDirectory(*folder);
-  // Four passes remove nested created folders whatever their order in the list.
-  for (int pass = 0; pass < 4; ++pass) {
-    for (int i = 0; i < d.CreatedDirCount; ++i) platform::RemoveDirectory(d.CreatedDirs[i]);
+
+  uint64_t neededMB = 0, freeMB = 0;
+  if (failure.cause == RunFailure::Cause::DiskFull) {
+    const std::string drive = DriveOf(failure.path.empty() ? Folders.installDir : failure.path);
+    for (const SpaceNeed& need : SpaceNeeds(Plan, Folders)) {
+      if (!platform::AnsiSameText(need.drive, drive)) continue;
+      neededMB = MegabytesUp(need.bytes);
+      if (const auto space = platform::GetDiskSpace(need.folder))
+        freeMB = MegabytesDown(space->freeBytes);
+    }
   }
-  platform::RemoveDirectory(d.InstallDir);
+  RunFailure shown = failure;
+  if (shown.cause == RunFailure::Cause::DiskFull && shown.path.empty()) shown.path = Folders.installDir;
+  MessageDlg(RunFailureText(shown, neededMB, freeMB), MsgKind::Error, mbOK);
   Outcome = RunOutcome::RolledBack;
+  if (undone && undone->outcome == RecoveryResult::Outcome::Failed) {
+    // The journal stays: the next start of the setup tries again.
+    MessageDlg(RecoveryFailedText(undone->failedPaths), MsgKind::Error, mbOK);
+    Outcome = RunOutcome::RecoveryFailed;
+  }
   Application->Terminate();
+}
+
+void TInstF3::Fail(RunFailure::Cause cause, const std::string& path, FsError error) {
+  RunFailure failure;
+  failure.cause = error == FsError::DiskFull ? RunFailure::Cause::DiskFull
+                  : error == FsError::TooLong ? RunFailure::Cause::PathTooLong
+                                              : cause;
+  failure.volume = std::max(CurrentVolume, 1);
+  failure.path = path;
+  failure.error = error;
+  throw ERunFailed(failure);
 }
 
 }  // namespace engine

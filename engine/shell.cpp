@@ -3,29 +3,60 @@
 // separate uninstaller reads.
 #include "engine/shell.h"
 
+#include <algorithm>
+
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
 #include "engine/mainstu3.h"
+#include "engine/ownnames.h"
+#include "engine/recovery.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
 #include "toolkit/dialogs.h"
 
 namespace engine {
 
+namespace {
+
+using Kind = JournalRecord::Kind;
+
+// The six keys of one association with their default values, parents before children.
+std::vector<std::pair<std::string, std::string>> FileTypeValues(const TFileExt& type) {
+  const std::string& e = type.Extension;
+  const std::string program = winpath::Join(type.Folder, type.ProgramName);
+  return {
+      {"." + e, e},
+      {e, type.Description},
+      {e + "\\DefaultIcon", program + "," + std::to_string(type.IconIndex)},
+      {e + "\\Shell", "Open"},
+      {e + "\\Shell\\Open", "Open"},
+      {e + "\\Shell\\Open\\command", "\"" + program + "\" \"%1\""},
+  };
+}
+
+// The shortcut file of a definition.
+std::string LinkFile(const TLink& link) {
+  return winpath::Join(link.Folder, link.Name + ".lnk");
+}
+
+// The definition is left out by the settings: a desktop shortcut without [Links] Desktop, a
+// Start-menu one without [Links] StartMenu.
+bool LeftOut(const TLink& link) {
+  const SetupDescriptor& d = Descriptor;
+  const std::string folder = platform::AnsiUpper(link.Folder);
+  if (!d.DesktopSetting && folder == platform::AnsiUpper(d.DesktopDir)) return true;
+  const std::string programs = platform::AnsiUpper(d.ProgramsDir);
+  return !d.StartMenuSetting && !programs.empty() && folder.find(programs) != std::string::npos;
+}
+
+}  // namespace
+
 void RegisterFileType(const std::string& extension, const std::string& folder,
                       const std::string& programName, const std::string& description,
                       int32_t iconIndex) {
-  const std::string program = winpath::Join(folder, programName);
-  const std::pair<std::string, std::string> values[] = {
-      {"." + extension, extension},
-      {extension, description},
-      {extension + "\\DefaultIcon", program + "," + std::to_string(iconIndex)},
-      {extension + "\\Shell", "Open"},
-      {extension + "\\Shell\\Open", "Open"},
-      {extension + "\\Shell\\Open\\command", "\"" + program + "\" \"%1\""},
-  };
-  for (const auto& [key, value] : values) {
+  for (const auto& [key, value] :
+       FileTypeValues({extension, folder, programName, description, iconIndex})) {
     if (!platform::RegWriteClassesRootDefault(key, value)) return;  // silently, as a whole
   }
 }
@@ -44,11 +75,45 @@ bool CreateShortcut(const std::string& target, const std::string& arguments,
 
 void TInstF3::RegisterFileTypes() {
   const SetupDescriptor& d = Descriptor;
+  if (d.FileExtCount <= 0) return;
+  // The journal learns each key first: whether the run makes it, or which value it had.
+  std::vector<std::string> seen;
+  for (int i = 0; i < d.FileExtCount; ++i) {
+    for (const auto& [key, value] : FileTypeValues(d.FileExts[i])) {
+      const std::string upper = platform::AnsiUpper(key);
+      if (std::find(seen.begin(), seen.end(), upper) != seen.end()) continue;
+      seen.push_back(upper);
+      if (!platform::RegClassesRootKeyExists(key)) {
+        journal_->Add(Kind::NewKey, key);
+      } else if (const auto earlier = platform::RegReadClassesRoot(key, "")) {
+        journal_->Add(Kind::KeyValue, key, *earlier);
+      } else {
+        journal_->Add(Kind::KeyNoValue, key);
+      }
+    }
+  }
+  FlushJournal();
   for (int i = 0; i < d.FileExtCount; ++i) {
     const TFileExt& type = d.FileExts[i];
     RegisterFileType(type.Extension, type.Folder, type.ProgramName, type.Description,
                      type.IconIndex);
   }
+}
+
+void TInstF3::AnnounceShell() {
+  const SetupDescriptor& d = Descriptor;
+  if (d.StartMenuSetting && !d.ProgramsDir.empty()) AnnounceFolder(d.ProgramsDir, d.ProgramsDir + d.GroupSubdir);
+  for (int i = 0; i < d.LinkCount; ++i) {
+    const TLink& link = d.Links[i];
+    if (LeftOut(link) || !winpath::IsAbsolute(link.Folder)) continue;
+    const std::string file = LinkFile(link);
+    if (!platform::FileOrLinkExists(file)) {
+      journal_->Add(Kind::NewLink, file);
+    } else if (const auto bytes = ReadFileBytes(file)) {
+      journal_->Add(Kind::ReplacedLink, file, HexOf(*bytes));
+    }
+  }
+  FlushJournal();
 }
 
 void TInstF3::CreateProgramGroup() {
@@ -64,23 +129,16 @@ void TInstF3::CreateProgramGroup() {
 
 void TInstF3::CreateShortcuts() {
   const SetupDescriptor& d = Descriptor;
-  const std::string desktop = platform::AnsiUpper(d.DesktopDir);
-  const std::string programs = platform::AnsiUpper(d.ProgramsDir);
   for (int i = 0; i < d.LinkCount; ++i) {
     const TLink& link = d.Links[i];
-    const std::string folder = platform::AnsiUpper(link.Folder);
-    if (!d.DesktopSetting && folder == desktop) continue;
-    if (!d.StartMenuSetting && !programs.empty() && folder.find(programs) != std::string::npos)
-      continue;
+    if (LeftOut(link)) continue;
     if (platform::FileExists(link.Target)) {
-      const std::string file = winpath::Join(link.Folder, link.Name + ".lnk");
-      const bool existed = platform::GetAttributes(file).has_value();
+      const std::string file = LinkFile(link);
       // A folder that is not a full path (the group without a Programs folder) would put
       // the shortcut wherever the current folder is.
       if (winpath::IsAbsolute(link.Folder) && platform::DirectoryExists(link.Folder) &&
           CreateShortcut(link.Target, link.Arguments, link.WorkDir, file)) {
         UninstallList.push_back(file);
-        if (!existed) createdFiles_.push_back(file);
       } else {
         NotCreatedLinks += FailureEntry(winpath::Join(link.Folder, link.Name));
       }
@@ -92,18 +150,59 @@ void TInstF3::CreateShortcuts() {
 
 void TInstF3::WriteUninstallListFile() {
   const SetupDescriptor& d = Descriptor;
-  const std::string file = d.InstallDir + "\\UNINST\\" + d.UninstallLogName;
-  std::vector<std::string> lines;
-  if (platform::FileExists(file)) {
+  const std::string file = winpath::Join(winpath::Join(d.InstallDir, own::kUninstallFolder),
+                                         d.UninstallLogName);
+  std::vector<std::string> lines = RecordableLines(UninstallList);
+  if (platform::FileOrLinkExists(file)) {
     // An earlier installation into this folder: its list keeps its header and its order,
     // and takes this run's paths that it does not hold yet.
     ClearReadOnly(file);
-    lines = MergeUninstallLists(UninstallLines(ReadWholeFile(file)), UninstallList);
-  } else {
-    lines = UninstallList;
+    std::string earlier;
+    try {
+      earlier = ReadWholeFile(file);
+    } catch (const platform::Exception&) {
+      Fail(RunFailure::Cause::CompletionFailed, file, platform::FsError::Other);
+    }
+    lines = MergeUninstallLists(UninstallLines(earlier), lines);
   }
-  ReplaceWholeFile(file, UninstallFileBytes(lines));
+  // The new list is written beside the earlier one and reaches the disk; the journal notes
+  // the commit; then the new list takes the earlier one's place in one step. There is
+  // never a moment without a list.
+  const std::string fresh = file + std::string(own::kListNewSuffix);
+  platform::FsError error = WriteWholeFile(fresh, UninstallFileBytes(lines));
+  if (error != platform::FsError::None) Fail(RunFailure::Cause::CompletionFailed, fresh, error);
+  journal_->Add(Kind::Commit, file);
+  FlushJournal();
+  error = platform::MoveFileReplacing(fresh, file);
+  if (error != platform::FsError::None) {
+    ForceDelete(fresh);
+    Fail(RunFailure::Cause::CompletionFailed, file, error);
+  }
   UninstallList.clear();
+}
+
+// The list is Windows-1251 text: a path that code page cannot hold ("Zoë", CJK) would be
+// written with "?", a wildcard to the uninstaller. Such a path is written by its short
+// (8.3) name where the volume has one, else left out and reported as not recorded.
+std::vector<std::string> TInstF3::RecordableLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool lossless = true;
+    platform::Utf8ToCp1251(lines[i], &lossless);
+    if (lossless || i == 0) {
+      out.push_back(lines[i]);
+      continue;
+    }
+    if (const auto shortName = platform::ShortPathName(lines[i])) {
+      platform::Utf8ToCp1251(*shortName, &lossless);
+      if (lossless) {
+        out.push_back(*shortName);
+        continue;
+      }
+    }
+    NotRecordedFiles += FailureEntry(lines[i]);
+  }
+  return out;
 }
 
 }  // namespace engine

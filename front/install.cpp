@@ -1,7 +1,14 @@
-// The install action: the checks of the chosen folder, the environment choice, the list of
-// archive folders to skip, and the hand-over to the progress window, which runs the
-// installation while it is shown.
+// The install action: the checks of the chosen folder, the checks of the run before any
+// change (the volumes' catalogues, the members, the longest path, links, room), the
+// environment choice, the list of archive folders to skip, and the hand-over to the
+// progress window, which runs the installation while it is shown.
 #include "engine/mainstu3.h"
+#include "engine/outcome.h"
+#include "engine/ownnames.h"
+#include "engine/recovery.h"
+#include "engine/runchecks.h"
+#include "engine/runplan.h"
+#include "engine/texts.h"
 #include "front/mainstu1.h"
 #include "front/mainstu4.h"
 #include "platform/platform.h"
@@ -18,15 +25,20 @@ bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= ' ';
 }
 
-size_t CharacterCount(std::string_view utf8) {
-  size_t n = 0;
-  for (unsigned char c : utf8)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
+// A check that fails shows its box; the main window then waits for the user, but a run that
+// nobody watches (the automatic start) ends with the code of a failed check.
+void Refuse(const std::string& text, MsgKind kind = MsgKind::Error) {
+  MessageDlg(text, kind, mbOK);
+  if (Descriptor.AutoRunSetting) {
+    engine::Outcome = engine::RunOutcome::CheckFailed;
+    Application->Terminate();
+  }
 }
 
-void Refuse(const std::string& text) {
-  MessageDlg(text, MsgKind::Error, mbOK);
+// The box of a run check that failed (the run's own failure texts; a full disk with its
+// figures).
+void Refuse(const engine::RunFailure& failure) {
+  Refuse(engine::RunFailureText(failure, 0, 0));
 }
 
 std::string ChooseAnother() {
@@ -58,7 +70,6 @@ std::optional<std::string> InstallFolderFromText(const std::string& text) {
     if (!winpath::DosDeviceName(folder.substr(start, stop - start)).empty()) return std::nullopt;
     start = stop + 1;
   }
-  if (CharacterCount(folder) > kMaxInstallDirLength) return std::nullopt;
   return folder;
 }
 
@@ -76,7 +87,7 @@ void TInstF1::Button4Click(TObject*) {
   engine::SetupDescriptor& d = Descriptor;
 
   if (!d.PrevVersionDir.empty() && platform::DirectoryExists(d.PrevVersionDir)) {
-    MessageDlg(d.PrevVersionNotice, MsgKind::Warning, mbOK);
+    Refuse(d.PrevVersionNotice, MsgKind::Warning);
     return;
   }
 
@@ -89,6 +100,10 @@ void TInstF1::Button4Click(TObject*) {
     return;
   }
   d.InstallDir = *folder;
+  if (winpath::Utf16Length(d.InstallDir) > winpath::kMaxFolderPath) {
+    Refuse(engine::FolderTooLongText(d.InstallDir));
+    return;
+  }
 
   for (int i = 0; i < d.RequiredFileCount; ++i) {
     if (!platform::FileExists(d.InstallDir + "\\" + d.RequiredFiles[i])) {
@@ -96,7 +111,24 @@ void TInstF1::Button4Click(TObject*) {
       return;
     }
   }
-  if (!platform::DirectoryExists(d.InstallDir)) platform::ForceDirectories(d.InstallDir);
+  if (!RecoverLeftJournal()) return;
+
+  // What the run will do, worked out before anything is made: every volume's catalogue,
+  // the members that may not be placed, the longest path the run will make.
+  engine::RunFolders folders = engine::ChooseRunFolders(d.InstallDir, d.SystemDir);
+  std::vector<engine::VolumeCatalogue> catalogues;
+  try {
+    catalogues = engine::ReadCatalogues();
+    engine::CheckPlan(engine::MakeRunPlan(catalogues, folders), folders);
+  } catch (const engine::ERunFailed& e) {
+    Refuse(e.Failure().cause == engine::RunFailure::Cause::PathTooLong
+               ? engine::FolderTooLongText(d.InstallDir)
+               : engine::RunFailureText(e.Failure(), 0, 0));
+    return;
+  }
+
+  const bool installDirMade = !platform::DirectoryExists(d.InstallDir);
+  if (installDirMade) platform::ForceDirectories(d.InstallDir);
   if (!platform::DirectoryExists(d.InstallDir)) {
     Refuse("Невозможно создать каталог \"" + d.InstallDir + "\"" + ChooseAnother());
     return;
@@ -126,13 +158,39 @@ void TInstF1::Button4Click(TObject*) {
     if (!isEnvironment) d.SkipList->push_back(dir);
   }
 
+  // The plan with the folders to skip: the links among the folders members go to, and the
+  // room on each drive.
+  engine::RunPlan plan = engine::MakeRunPlan(catalogues, folders);
+  try {
+    engine::CheckPlan(plan, folders);
+  } catch (const engine::ERunFailed& e) {
+    Refuse(e.Failure());
+    return;
+  }
+  if (const auto shortage = engine::CheckFreeSpace(plan, folders)) {
+    Refuse(engine::DiskFullText(shortage->need.drive, engine::MegabytesUp(shortage->need.bytes),
+                                engine::MegabytesDown(shortage->freeBytes)));
+    return;
+  }
+
   // The progress window lies directly below this one, as wide, and runs the installation.
   engine::TInstF3& progress = *engine::InstF3;
+  progress.Folders = folders;
+  progress.Plan = std::move(plan);
+  progress.InstallDirMade = installDirMade;
   progress.SetBounds(Left(), Top() + Height(), Width(), progress.Height());
   progress.ProgressBar1->SetBounds(5, progress.ProgressBar1->Top(), progress.Width() - 10,
                                    progress.ProgressBar1->Height());
   progress.Label1->SetCaption(d.InstallCaption + ": чтение данных...");
   progress.ShowModal();
+}
+
+// A journal in the chosen folder that no registry value names (the value was lost) still
+// describes a run that did not finish: it is finished before a new run starts there.
+bool TInstF1::RecoverLeftJournal() {
+  const std::string journal = winpath::Join(Descriptor.InstallDir, engine::own::kJournalFile);
+  if (!platform::FileExists(journal)) return true;
+  return ReportRecovery(engine::RecoverRun(journal));
 }
 
 }  // namespace front

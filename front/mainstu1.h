@@ -13,7 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/outcome.h"
+#include "engine/recovery.h"
 #include "front/product.h"
+#include "platform/platform.h"
 #include "toolkit/forms.h"
 
 namespace front {
@@ -66,8 +69,18 @@ class TInstF1 : public toolkit::TForm {
   void PrepareEnvironmentWindow();
   // A warning about the settings file (the values concerned keep their defaults).
   void SettingsWarning(const std::string& what);
+  // Start-up before everything else: one setup at a time, and the run that was stopped.
+  bool TakeSetupLock();
+  // The box for a recovered run; false (the program ends with its code) when it failed.
+  bool ReportRecovery(const engine::RecoveryResult& result);
+  // A journal left in the chosen folder without its registry value; false when it could
+  // not be recovered (the program ends).
+  bool RecoverLeftJournal();
+  // Ends the program before the main window is shown, with `outcome` as the exit code.
+  void EndNow(engine::RunOutcome outcome);
 
   std::string programPath_;
+  std::unique_ptr<platform::MachineLock> setupLock_;
   const Product product_;  // what start-up assigns
 };
 
@@ -88,9 +101,6 @@ std::optional<bool> ParseFlag(const std::string& value);
 // folder to install into: a device name, a name the system cannot make absolute, or a
 // folder too long to hold the installation.
 std::optional<std::string> InstallFolderFromText(const std::string& text);
-// The longest installation folder, in characters: Windows makes folders of up to 247
-// characters, and the installation puts its "\UNINST" and "\TEMP" inside.
-constexpr size_t kMaxInstallDirLength = 240;
 
 // True when a file can be created in `folder` ("$$tfile$.tmp", truncated if it is there,
 // then closed and deleted; failures of those two are not reported).

@@ -1,6 +1,7 @@
 // The main window: its design (controls and their properties, bound handlers) and its
 // behaviour while it waits for the user (keys, close confirmation, automatic start, folder
 // browser, text buttons).
+#include "engine/mainstu3.h"
 #include "front/mainstu1.h"
 #include "front/mainstu2.h"
 #include "platform/platform.h"
@@ -140,6 +141,12 @@ void TInstF1::FormKeyDown(TObject*, uint16_t& key, unsigned) {
 }
 
 void TInstF1::FormCloseQuery(TObject*, bool& canClose) {
+  // Nothing closes the program while a run goes on (the skip list it reads lives with this
+  // window); the run ends the program itself.
+  if (engine::InstF3 != nullptr && engine::InstF3->Running()) {
+    canClose = false;
+    return;
+  }
   canClose = MessageDlg("Вы хотите выйти из программы,\r\nне выполнив установку " +
                             engine::Descriptor.ProductNounGen + "?",
                         MsgKind::Confirmation, mbYes | mbNo) == ModalResult::Yes;

@@ -21,6 +21,7 @@ const Product& ThisProduct() {
 }
 
 void AssignProductValues(engine::SetupDescriptor& d) {
+  d.CompanyName = "Lumeda";
   d.ProductName = "ZI did 1O";
   d.ProductNoun = "задачник";
   d.ProductNounGen = "задачника";

@@ -5,6 +5,10 @@
 #include <cstdio>
 
 #include "engine/mainstu3.h"
+#include "engine/outcome.h"
+#include "engine/ownnames.h"
+#include "engine/recovery.h"
+#include "engine/texts.h"
 #include "front/mainstu1.h"
 #include "front/mainstu2.h"
 #include "front/mainstu4.h"
@@ -128,11 +132,19 @@ void TInstF1::ReadSettings() {
   d.DesktopSetting = flag("Links", "Desktop", true);
   d.RunSetting = flag("Setup", "Run", true);
   d.ParamsSetting = read("Setup", "Params", "");
-  // Keys 1, 2, ... without gaps; the first empty one ends the list.
+  // Keys 1, 2, ... without gaps; the first empty one ends the list. A value refused for its
+  // length is passed over: the folders after it are still excluded.
   for (int k = 1; k <= 20; ++k) {
-    const std::string dir = read("ExcludeDir", std::to_string(k), "");
+    bool cut = false;
+    const std::string key = std::to_string(k);
+    std::string dir = platform::ReadProfileString(file, "ExcludeDir", key, "", &cut);
+    if (cut) {
+      SettingsWarning(named + ": значение [ExcludeDir] " + key + " длиннее " +
+                      std::to_string(platform::kProfileValueLimit) + " символов и не использовано.");
+      continue;
+    }
     if (dir.empty()) break;
-    d.ExcludeDirs[d.ExcludeDirCount++] = dir;
+    d.ExcludeDirs[d.ExcludeDirCount++] = std::move(dir);
   }
 }
 
@@ -160,8 +172,8 @@ bool TInstF1::CheckVolumes() {
     MessageDlg("Не найден файл " + name + ".\r\nВыполнить установку " + Descriptor.ProductNounGen +
                    " " + Descriptor.ProductName + " невозможно.",
                MsgKind::Error, mbOK);
-    SetWindowState(TWindowState::Minimized);
-    Application->Terminate();
+    // A run that nobody watches ends with the code of a failed check.
+    EndNow(Descriptor.AutoRunSetting ? engine::RunOutcome::CheckFailed : engine::RunOutcome::Left);
     return false;
   }
   return true;
@@ -195,7 +207,62 @@ void TInstF1::PrepareEnvironmentWindow() {
   }
 }
 
+// One setup at a time: the lock is taken before anything else and held until the process
+// ends (the system releases it however the process ends). False when another setup holds
+// it: the program says so and ends.
+bool TInstF1::TakeSetupLock() {
+  // The lock and the messages before the compiled-in values carry the product's names.
+  SetupDescriptor names;
+  if (product_.AssignValues) product_.AssignValues(names);
+  SetupDescriptor& d = Descriptor;
+  d.CompanyName = names.CompanyName;
+  d.ProductName = names.ProductName;
+  d.ProductNounGen = names.ProductNounGen;
+  setupLock_ = platform::MachineLock::TryAcquire(engine::own::LockName());
+  if (setupLock_) return true;
+  MessageDlg(engine::AnotherSetupRunningText(), MsgKind::Error, mbOK);
+  EndNow(engine::RunOutcome::AnotherSetupRunning);
+  return false;
+}
+
+bool TInstF1::ReportRecovery(const engine::RecoveryResult& result) {
+  using Outcome = engine::RecoveryResult::Outcome;
+  switch (result.outcome) {
+    case Outcome::RolledBack:
+      MessageDlg(engine::RecoveredText() + (result.damagedJournal ? engine::DamagedJournalNote() : ""),
+                 MsgKind::Information, mbOK);
+      return true;
+    case Outcome::RolledForward:
+      MessageDlg(engine::RolledForwardText(), MsgKind::Information, mbOK);
+      return true;
+    case Outcome::Failed:
+      MessageDlg(engine::RecoveryFailedText(result.failedPaths), MsgKind::Error, mbOK);
+      break;
+    case Outcome::UnknownVersion:
+      MessageDlg(engine::UnknownJournalText(platform::RegReadLocalMachine32(
+                                                engine::own::SetupKey(),
+                                                std::string(engine::own::kPendingRunValue))
+                                                .value_or(std::string(engine::own::kJournalFile))),
+                 MsgKind::Error, mbOK);
+      break;
+  }
+  EndNow(engine::RunOutcome::RecoveryFailed);
+  return false;
+}
+
+void TInstF1::EndNow(engine::RunOutcome outcome) {
+  engine::Outcome = outcome;
+  SetWindowState(TWindowState::Minimized);
+  Application->Terminate();
+}
+
 void TInstF1::FormCreate() {
+  if (!TakeSetupLock()) return;
+  // A run that was stopped (a killed setup, a machine that lost power) is undone or
+  // finished before anything else: it needs no volume and no settings.
+  if (const auto recovered = engine::RecoverUnfinishedRun()) {
+    if (!ReportRecovery(*recovered)) return;
+  }
   SetupDescriptor& d = Descriptor;
   d.SourceDir = winpath::DropTrailingBackslash(winpath::FolderOf(programPath_));
 

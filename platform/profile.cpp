@@ -10,7 +10,9 @@
 // - the value is cut to 2047 characters (a buffer of 2048 with its terminator);
 // - a missing file, section or key gives the default, without its trailing blanks.
 //
-// The file is Windows-1251 text, unless it starts with a UTF-8 or UTF-16LE byte-order mark.
+// The file is Windows-1251 text, unless it starts with a UTF-8 or UTF-16LE byte-order mark,
+// or is valid UTF-8 with letters beyond ASCII (as a modern editor saves it without a mark):
+// Windows-1251 text with such letters is practically never valid UTF-8.
 //
 // Windows builds use this reader too, not GetPrivateProfileStringW: the system's decodes the
 // file with the system's ANSI code page, which is 1251 only on a Russian Windows, and Wine's
@@ -54,6 +56,7 @@ std::string FileText(const std::string& bytes) {
     }
     return Utf16ToUtf8(units);
   }
+  if (IsValidUtf8(bytes)) return bytes;  // ASCII reads the same either way
   return Cp1251ToUtf8(bytes);
 }
 

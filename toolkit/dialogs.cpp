@@ -10,10 +10,23 @@ namespace toolkit {
 
 namespace {
 Cursor g_cursor = Cursor::Default;
-}
+BoxAnswerer g_answerer;
+BoxObserver g_observer;
+}  // namespace
 
 ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) {
-  return detail::CurrentBackend().MessageDlg(text, kind, buttons);
+  const ModalResult answer = g_answerer ? g_answerer(text, kind, buttons)
+                                        : detail::CurrentBackend().MessageDlg(text, kind, buttons);
+  if (g_observer) g_observer(text, kind, buttons, answer);
+  return answer;
+}
+
+void SetBoxAnswerer(BoxAnswerer answerer) {
+  g_answerer = std::move(answerer);
+}
+
+void SetBoxObserver(BoxObserver observer) {
+  g_observer = std::move(observer);
 }
 
 ModalResult MessageBox(const std::string& text, const std::string& caption, PlainButtons buttons) {

@@ -6,6 +6,7 @@
 // Texts are UTF-8.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,19 @@ enum MsgButtons : unsigned {
 };
 
 // Shows a modal box and returns the button pressed (OK, Yes, No, Cancel, Retry or Next).
-// Closing the box without a button returns ModalResult::Cancel.
+// Closing the box without a button returns ModalResult::Cancel. With a box answerer set,
+// the answerer answers instead and nothing is shown.
 ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons);
+
+// Answers message boxes without showing them, for a run that nobody watches: when set,
+// MessageDlg returns its answer. An empty function shows boxes again.
+using BoxAnswerer = std::function<ModalResult(const std::string& text, MsgKind kind,
+                                              unsigned buttons)>;
+void SetBoxAnswerer(BoxAnswerer answerer);
+// Sees every message box and its answer, shown or answered (the installation log).
+using BoxObserver = std::function<void(const std::string& text, MsgKind kind, unsigned buttons,
+                                       ModalResult answer)>;
+void SetBoxObserver(BoxObserver observer);
 
 // A plain box with a caption of the caller's (the archive reader's English boxes).
 enum class PlainButtons { OK, OKCancel, YesNo };

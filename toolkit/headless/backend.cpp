@@ -468,6 +468,8 @@ void Reset() {
   s.now = 0;
   s.cursor = Cursor::Default;
   SetCursor(Cursor::Default);
+  SetBoxAnswerer(nullptr);
+  SetBoxObserver(nullptr);
 }
 
 }  // namespace toolkit::headless
