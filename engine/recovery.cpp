@@ -196,6 +196,7 @@ class Recovery {
       Fail(path);
       return;
     }
+    if (ReadFileBytes(path) == *bytes) return;  // back already
     ClearReadOnly(path);
     auto file = platform::File::Open(path, platform::File::Mode::Create);
     const auto size = static_cast<int64_t>(bytes->size());

@@ -69,6 +69,10 @@ class HeldFile {
   std::string path_;
   std::unique_ptr<Handle> handle_;
 };
+// Links: whether this build can make them for a test (natively; Wine shows a Unix link as
+// a plain folder), and a link at `link` to the folder `target`.
+bool HasLinks();
+bool MakeFolderLink(const std::string& link, const std::string& target);
 // Puts a program at `path` that, when started, writes its working folder and then each of
 // its arguments, one per line, into "started.txt" beside itself.
 void InstallRecorder(const std::string& path);

@@ -48,6 +48,16 @@ void HeldFile::Release() {
   platform::posix::SimulateInUse(path_, false);
 }
 
+bool HasLinks() {
+  return true;
+}
+
+bool MakeFolderLink(const std::string& link, const std::string& target) {
+  const std::string host = platform::WindowsToHostPath(link);
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+  return symlink(platform::WindowsToHostPath(target).c_str(), host.c_str()) == 0;
+}
+
 void InstallRecorder(const std::string& path) {
   const std::string host = platform::WindowsToHostPath(path);
   std::ofstream(host) << "#!/bin/sh\n"

@@ -21,7 +21,15 @@ void ReleaseMachine(const std::string& root) {
   engine::RemoveTree(root);
 }
 
-void SetProgramPath(const std::string&) {}  // the test program stands for the setup program
+void SetProgramPath(const std::string&) {}
+
+bool HasLinks() {
+  return false;
+}
+
+bool MakeFolderLink(const std::string&, const std::string&) {
+  return false;
+}  // the test program stands for the setup program
 
 // Opened for reading without sharing deletion: Windows refuses to delete or move the file
 // while the handle is open.
