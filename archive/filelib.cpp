@@ -7,7 +7,7 @@
 
 namespace archive {
 
-TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
+TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_(fileName) {
   platform::File::Mode m = mode == fmCreate                   ? platform::File::Mode::Create
                            : mode == fmOpenReadShareDenyWrite ? platform::File::Mode::ReadDenyWrite
                                                               : platform::File::Mode::Read;
@@ -16,14 +16,16 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   if (!file_) {
     std::string reason = platform::DescribeFsError(error);
     if (mode == fmCreate)
-      throw platform::EFCreateError("Cannot create file " + fileName + " (" + reason + ")");
-    throw platform::EFOpenError("Cannot open file " + fileName + " (" + reason + ")");
+      throw platform::EFCreateError("Cannot create file " + fileName + " (" + reason + ")", error,
+                                    fileName);
+    throw platform::EFOpenError("Cannot open file " + fileName + " (" + reason + ")", error,
+                                fileName);
   }
 }
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   int64_t got = count > 0 ? file_->Read(buffer, count) : 0;
-  if (got < 0) throw platform::EInOutError("Read error");
+  if (got < 0) throw platform::EInOutError("Read error", file_->LastError(), fileName_);
   position_ += got;
   return static_cast<int32_t>(got);
 }
@@ -40,15 +42,13 @@ int64_t TFileStream::Seek(int64_t offset, int origin) {
   int64_t target = origin == 0 ? offset : origin == 1 ? position_ + offset : file_->Size() + offset;
   if (target < 0) target = 0;
   int64_t got = file_->Seek(target, 0);
-  if (got < 0) throw platform::EInOutError("Seek error");
+  if (got < 0) throw platform::EInOutError("Seek error", file_->LastError(), fileName_);
   position_ = got;
   return position_;
 }
 
 TLFNFileStream::TLFNFileStream(const std::string& fileName, uint16_t mode)
-    : TS_BufferStream(nullptr),
-      file_(std::make_unique<TFileStream>(fileName, mode)),
-      fileName_(fileName) {
+    : TS_BufferStream(nullptr), file_(std::make_unique<TFileStream>(fileName, mode)) {
   baseStream_ = file_.get();
 }
 

@@ -20,7 +20,9 @@ constexpr uint16_t fmOpenReadShareDenyWrite = 0x20;  // read, other writers deni
 constexpr uint16_t fmCreate = 0xFFFF;                // create or empty (an extracted file)
 
 // An unbuffered stream over one open platform file. The position is kept here, so asking
-// for it costs no system call.
+// for it costs no system call. Its exceptions carry the system's reason and the file's name
+// as their cause (platform::FileErrorCause); a short write is no exception here (the
+// buffered stream above counts it), and LastError tells why it came short.
 class TFileStream : public TStream {
  public:
   // Raises EFOpenError, or EFCreateError for fmCreate, when the file cannot be opened.
@@ -33,9 +35,13 @@ class TFileStream : public TStream {
                                          std::optional<uint32_t> attributes) {
     return file_->SetTimeAndAttributes(unixSeconds, attributes);
   }
+  // Why the last failed or short read, write or seek stopped (platform::File::LastError).
+  platform::FsError LastError() const { return file_->LastError(); }
+  const std::string& FileName() const { return fileName_; }
 
  private:
   std::unique_ptr<platform::File> file_;
+  std::string fileName_;
   int64_t position_ = 0;
 };
 
@@ -53,11 +59,13 @@ class TLFNFileStream : public TS_BufferStream {
                                          std::optional<uint32_t> attributes) {
     return file_->SetTimeAndAttributes(unixSeconds, attributes);
   }
-  const std::string& FileName() const { return fileName_; }
+  // Why the last failed or short write of the file stopped: the cause a caller gives its
+  // write error.
+  platform::FsError LastError() const { return file_->LastError(); }
+  const std::string& FileName() const { return file_->FileName(); }
 
  private:
   std::unique_ptr<TFileStream> file_;
-  std::string fileName_;
 };
 
 // Part x 100 / Total rounded to the nearest integer (halves to the even neighbour), at most

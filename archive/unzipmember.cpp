@@ -102,7 +102,8 @@ void TUnZipper::FinishOutput(const TZipHeaderInfo& header) {
   if (!outStream_) return;
   std::unique_ptr<TLFNFileStream> out = std::move(outStream_);
   if (out->Mode() == 2 && !out->FlushBuffer())
-    throw platform::EInOutError("Cannot write " + out->FileName() + " (disk full?)");
+    throw platform::EInOutError("Cannot write " + out->FileName() + " (disk full?)",
+                                out->LastError(), out->FileName());
   // Its time and attributes (the DOS attribute byte of the record) on the open file, after
   // the last byte: a read-only file carries its time too. Failures leave them unset.
   std::optional<uint32_t> attributes;

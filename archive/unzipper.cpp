@@ -603,7 +603,8 @@ void TUnZipper::WriteOutputFile(const uint8_t* data, int32_t count) {
     return;
   }
   if (outStream_->Write(data, count) != count)
-    throw platform::EInOutError("Cannot write " + outStream_->FileName());
+    throw platform::EInOutError("Cannot write " + outStream_->FileName(), outStream_->LastError(),
+                                outStream_->FileName());
 }
 
 void TUnZipper::OutputFlushed(int32_t count, int32_t written) {

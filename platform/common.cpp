@@ -1,34 +1,10 @@
-// The parts of the operating-system services that are the same on every system: error
-// texts, DOS date-times, reading a shell link file.
+// The parts of the operating-system services that are the same on every system: DOS
+// date-times, reading a shell link file.
 #include "platform/localtime.h"
 #include "platform/platform.h"
 #include "platform/shelllink_format.h"
 
 namespace platform {
-
-const char* DescribeFsError(FsError error) {
-  switch (error) {
-    case FsError::None:
-      return "success";
-    case FsError::NotFound:
-      return "file not found";
-    case FsError::PathNotFound:
-      return "path not found";
-    case FsError::AlreadyExists:
-      return "file already exists";
-    case FsError::InUse:
-      return "file is in use";
-    case FsError::AccessDenied:
-      return "access denied";
-    case FsError::NotEmpty:
-      return "folder is not empty";
-    case FsError::Invalid:
-      return "invalid name";
-    case FsError::Other:
-      break;
-  }
-  return "system error";
-}
 
 // ---------------------------------------------------------------------------------------
 // DOS date-time: bits 31-25 year since 1980, 24-21 month, 20-16 day, 15-11 hour,

@@ -6,8 +6,12 @@
 // reader's `EBadZipFile`, `EIncompleteZip`, ...).
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "platform/fserror.h"
 
 namespace platform {
 
@@ -33,16 +37,45 @@ class EOutOfResources : public Exception {
 class ERangeError : public Exception {
   using Exception::Exception;
 };
-// A file that cannot be opened for reading / created for writing.
-class EFOpenError : public EStreamError {
-  using EStreamError::EStreamError;
+
+// What a file error knows of its cause, when the code that raised it did: the system's
+// reason and the path of the file. A full disk or a path too long is then told from damaged
+// data without reading the message. `Cause` is nullopt when the reason is not known (a
+// reason of FsError::None given to the constructor counts as not known); `Path` is "" when
+// no file was named.
+class FileErrorCause {
+ public:
+  std::optional<FsError> Cause() const { return cause_; }
+  const std::string& Path() const { return path_; }
+
+ protected:
+  FileErrorCause(std::optional<FsError> cause, std::string path)
+      : cause_(cause == FsError::None ? std::nullopt : cause), path_(std::move(path)) {}
+
+ private:
+  std::optional<FsError> cause_;
+  std::string path_;
 };
-class EFCreateError : public EStreamError {
-  using EStreamError::EStreamError;
+
+// A file that cannot be opened for reading / created for writing.
+class EFOpenError : public EStreamError, public FileErrorCause {
+ public:
+  explicit EFOpenError(const std::string& message, std::optional<FsError> cause = std::nullopt,
+                       std::string path = {})
+      : EStreamError(message), FileErrorCause(cause, std::move(path)) {}
+};
+class EFCreateError : public EStreamError, public FileErrorCause {
+ public:
+  explicit EFCreateError(const std::string& message, std::optional<FsError> cause = std::nullopt,
+                         std::string path = {})
+      : EStreamError(message), FileErrorCause(cause, std::move(path)) {}
 };
 // A read or write that failed at the operating-system level.
-class EInOutError : public Exception {
-  using Exception::Exception;
+class EInOutError : public Exception, public FileErrorCause {
+ public:
+  explicit EInOutError(const std::string& message, std::optional<FsError> cause = std::nullopt,
+                       std::string path = {})
+      : Exception(message), FileErrorCause(cause, std::move(path)) {}
 };
 
 }  // namespace platform

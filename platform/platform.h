@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fserror.h"
+
 // <windows.h> turns these names into macros for its own A/W functions; the platform's
 // functions of the same names win wherever this header is included after it.
 #undef CopyFile
@@ -42,22 +44,7 @@ namespace platform {
 // Files and folders
 // ---------------------------------------------------------------------------------------
 
-enum class FsError {
-  None,           // success
-  NotFound,       // the file or folder does not exist
-  PathNotFound,   // a folder on the way does not exist
-  AlreadyExists,  // the target exists (move, copy without replace, create folder)
-  InUse,          // sharing violation: another program holds the file open
-  AccessDenied,   // read-only attribute, permissions, a folder where a file was expected
-  NotEmpty,       // removing a folder that still holds entries
-  Invalid,        // a name the file system cannot hold
-  DiskFull,       // no room left: no space, no free entry, a quota reached
-  TooLong,        // the path is longer than the system takes
-  Other,          // anything else the system reported
-};
-
-// A short English description of an error ("file is in use", ...), for messages.
-const char* DescribeFsError(FsError error);
+// The calls' errors (FsError) and their texts (DescribeFsError): platform/fserror.h.
 
 // File attributes, with the Windows values.
 constexpr uint32_t kAttrReadOnly = 0x01;
@@ -192,9 +179,9 @@ std::optional<std::string> ShortPathName(const std::string& path);
 // System
 // ---------------------------------------------------------------------------------------
 
-std::string ProgramPath();                       // the running program's own full path
-std::string SystemDirectory();                   // C:\windows\system32 under Wine
-std::string CurrentDirectory();                  // the current folder of the current drive
+std::string ProgramPath();       // the running program's own full path
+std::string SystemDirectory();   // C:\windows\system32 under Wine
+std::string CurrentDirectory();  // the current folder of the current drive
 // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, and the all-users CSIDL_COMMON_PROGRAMS and
 // CSIDL_COMMON_DESKTOPDIRECTORY (POSIX: C:\ProgramData\Microsoft\Windows\Start Menu\Programs
 // and C:\users\Public\Desktop, as under Wine).

@@ -103,4 +103,23 @@ size_t Utf16Length(std::string_view path) {
   return units;
 }
 
+bool IsShortName(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+      (dot != std::string_view::npos && extension.empty()))
+    return false;
+  for (std::string_view part : {base, extension}) {
+    for (const char c : part) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u <= 0x20 || u >= 0x7F ||
+          std::string_view("\"*+,./:;<=>?[\\]|").find(c) != std::string_view::npos)
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace winpath

@@ -34,6 +34,12 @@ std::string ToBackslashes(std::string_view path);
 // ":", without trailing blanks, is AUX, CON, NUL, PRN, COM1..COM9 or LPT1..LPT9 in any case.
 std::string DosDeviceName(std::string_view name);
 
+// A name that is its own short (8.3) form: one to eight characters, optionally a dot and one
+// to three more, all printable ASCII other than blanks and " * + , . / : ; < = > ? [ \ ] |.
+// Letter case does not matter ("readme.txt" is one). Windows gives such a name no other
+// short form.
+bool IsShortName(std::string_view name);
+
 // The longest paths the Windows build can create, in UTF-16 units (it passes paths to the
 // system without the "\\?\" prefix): MAX_PATH (260) less the terminating null for a file,
 // and less 12 more for a folder, which must leave room for an 8.3 name inside it.

@@ -30,6 +30,7 @@ struct Drive {
 struct State {
   std::map<char, Drive> drives;
   std::set<std::string> inUse;
+  std::set<std::string> loaded;
   std::string programPath;  // set by tests; empty: the running program's own path
 };
 
@@ -49,6 +50,11 @@ std::string ProgramsFolder() {
 std::string DesktopFolder() {
   return "C:\\users\\" + UserName() + "\\Desktop";
 }
+// The all-users folders, where Wine has them.
+constexpr const char* kCommonProgramsFolder =
+    "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+constexpr const char* kCommonDesktopFolder = "C:\\users\\Public\\Desktop";
+constexpr const char* kTempFolder = "C:\\windows\\temp";
 
 std::string ToSlashes(std::string path) {
   for (char& c : path) {
@@ -61,8 +67,9 @@ std::string ToSlashes(std::string path) {
 void LayOutSandbox(const std::string& root) {
   std::error_code ignored;
   for (const std::string& folder :
-       {std::string("C:\\Program Files"), std::string("C:\\windows\\system32"), ProgramsFolder(),
-        DesktopFolder()}) {
+       {std::string("C:\\Program Files"), std::string("C:\\windows\\system32"),
+        std::string(kTempFolder), ProgramsFolder(), DesktopFolder(),
+        std::string(kCommonProgramsFolder), std::string(kCommonDesktopFolder)}) {
     std::filesystem::create_directories(root + ToSlashes(folder.substr(2)), ignored);
   }
   CreateRegistryFileIfMissing(root + "/windows/registry.reg");
@@ -129,6 +136,33 @@ bool IsMarkedInUse(const std::string& hostPath) {
   return Current().inUse.count(hostPath) != 0;
 }
 
+void SimulateLoaded(const std::string& path, bool loaded) {
+  std::string host;
+  if (ToHost(path, &host) != FsError::None) return;
+  if (loaded) {
+    Current().loaded.insert(host);
+  } else {
+    Current().loaded.erase(host);
+  }
+}
+
+bool IsMarkedLoaded(const std::string& hostPath) {
+  return Current().loaded.count(hostPath) != 0;
+}
+
+void MoveLoadedMark(const std::string& fromHost, const std::string& toHost) {
+  if (Current().loaded.erase(fromHost) != 0) Current().loaded.insert(toHost);
+}
+
+char DriveLetterOf(const std::string& windowsPath) {
+  std::string path = winpath::ToBackslashes(windowsPath);
+  if (path.rfind("\\\\?\\", 0) == 0) path.erase(0, 4);
+  if (path.size() < 2 || path[1] != ':') path = CurrentDirectory();
+  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
+    return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+}
+
 std::string SandboxRoot() {
   const auto& drives = Current().drives;
   const auto c = drives.find('C');
@@ -157,10 +191,15 @@ FsError FromErrno(int error, const std::string& hostPath) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case EBADF:  // writing to a file opened for reading
       return FsError::AccessDenied;
     case ENOTEMPTY:
       return FsError::NotEmpty;
+    case ENOSPC:
+    case EDQUOT:
+      return FsError::DiskFull;
     case ENAMETOOLONG:
+      return FsError::TooLong;
     case EILSEQ:
     case EINVAL:
       return FsError::Invalid;
@@ -315,7 +354,27 @@ std::string CurrentDirectory() {
 
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder) {
   if (posix::SandboxRoot().empty()) return std::nullopt;
-  return folder == SpecialFolder::Programs ? posix::ProgramsFolder() : posix::DesktopFolder();
+  switch (folder) {
+    case SpecialFolder::Programs:
+      return posix::ProgramsFolder();
+    case SpecialFolder::Desktop:
+      return posix::DesktopFolder();
+    case SpecialFolder::CommonPrograms:
+      return posix::kCommonProgramsFolder;
+    case SpecialFolder::CommonDesktop:
+      return posix::kCommonDesktopFolder;
+  }
+  return std::nullopt;
+}
+
+std::string TempDirectory() {
+  // Windows has it from the start; a test may have removed it since the sandbox was laid out.
+  if (const std::string root = posix::SandboxRoot(); !root.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(
+        root + posix::ToSlashes(std::string(posix::kTempFolder).substr(2)), ignored);
+  }
+  return posix::kTempFolder;
 }
 
 std::vector<char> DriveLetters() {

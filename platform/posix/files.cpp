@@ -1,8 +1,9 @@
 // Files and folders on POSIX, behaving as Windows does for the setup: move never replaces,
 // a read-only file resists deletion and overwriting (even for root, who POSIX would let
-// through), folders are removed only when empty, and a file marked "in use" refuses
-// everything that would need to open it. A symbolic link where a file is created is
-// replaced, never written through.
+// through), folders are removed only when empty, a file marked "in use" refuses everything
+// that would need to open it, and one marked "loaded" refuses what would change it but not
+// a rename on its volume. A symbolic link where a file is created is replaced, never
+// written through. Every call that changes something counts one operation (operations.cpp).
 //
 // Windows attributes that POSIX has no bit for (hidden set by call, system, archive, and
 // read-only of a folder) live in an attribute store kept for the life of the process.
@@ -26,6 +27,7 @@ namespace {
 
 using posix::FromErrno;
 using posix::IsMarkedInUse;
+using posix::IsMarkedLoaded;
 using posix::NoteAdded;
 using posix::NoteRemoved;
 using posix::ToHost;
@@ -93,21 +95,52 @@ FsError Look(const std::string& path, std::string* host, struct stat* st, bool* 
   return FsError::None;
 }
 
-// Copies the bytes of one open file into another.
-bool CopyContents(int from, int to) {
+// Writes `count` bytes, as far as the file system (and LimitWrites) takes them; the bytes
+// written, with the reason in *error when fewer.
+int64_t WriteAll(int fd, const char* bytes, int64_t count, int* error) {
+  int64_t& left = WritesLeft();
+  const int64_t allowed = left >= 0 ? std::min(count, left) : count;
+  if (left >= 0) left -= allowed;
+  int64_t done = 0;
+  while (done < allowed) {
+    const ssize_t put = write(fd, bytes + done, static_cast<size_t>(allowed - done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      *error = put < 0 ? errno : EIO;
+      return done;
+    }
+    done += put;
+  }
+  if (done < count) *error = ENOSPC;  // the simulated disk is full
+  return done;
+}
+
+// Copies the bytes of one open file into another; 0, or the errno that stopped it.
+int CopyContents(int from, int to) {
   char block[65536];
   for (;;) {
     const ssize_t got = read(from, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(to, block + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    int error = 0;
+    if (WriteAll(to, block, got, &error) < got) return error;
   }
+}
+
+// The folder of a host path ("/" for a name at the root).
+std::string HostFolderOf(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
+// fsync of a host folder: the names made, renamed or removed in it reach the disk.
+FsError SyncFolder(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, host);
+  const FsError error = fsync(fd) == 0 ? FsError::None : FromErrno(errno, host);
+  close(fd);
+  return error;
 }
 
 class PosixFile final : public File {
@@ -119,13 +152,13 @@ class PosixFile final : public File {
   ~PosixFile() override { close(fd_); }
 
   int64_t Read(void* buffer, int64_t count) override {
-    if (count < 0) return -1;
+    if (count < 0) return Failed(FsError::Invalid);
     int64_t done = 0;
     while (done < count) {
       const ssize_t got =
           read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return -1;
+      if (got < 0) return Failed(FromErrno(errno, host_));
       if (got == 0) break;
       done += got;
     }
@@ -133,20 +166,12 @@ class PosixFile final : public File {
   }
 
   int64_t Write(const void* buffer, int64_t count) override {
-    if (count < 0) return -1;
-    int64_t& left = WritesLeft();
-    if (left >= 0) {
-      count = std::min(count, left);
-      left -= count;
-    }
-    int64_t done = 0;
-    while (done < count) {
-      const ssize_t put =
-          write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) break;
-      done += put;
-    }
+    if (count < 0) return Failed(FsError::Invalid);
+    if (count == 0) return 0;
+    posix::Operation operation;
+    int error = 0;
+    const int64_t done = WriteAll(fd_, static_cast<const char*>(buffer), count, &error);
+    if (done < count) lastError_ = FromErrno(error, host_);
     return done;
   }
 
@@ -155,9 +180,9 @@ class PosixFile final : public File {
                        : origin == 1 ? SEEK_CUR
                        : origin == 2 ? SEEK_END
                                      : -1;
-    if (whence < 0) return -1;
+    if (whence < 0) return Failed(FsError::Invalid);
     const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
-    return position < 0 ? -1 : static_cast<int64_t>(position);
+    return position < 0 ? Failed(FromErrno(errno, host_)) : static_cast<int64_t>(position);
   }
 
   int64_t Size() override {
@@ -173,6 +198,8 @@ class PosixFile final : public File {
 
   FsError SetTimeAndAttributes(std::optional<int64_t> unixSeconds,
                                std::optional<uint32_t> attributes) override {
+    if (!unixSeconds && !attributes) return FsError::None;
+    posix::Operation operation;
     if (unixSeconds) {
       const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*unixSeconds), 0}};
       if (futimens(fd_, times) != 0) return FromErrno(errno, host_);
@@ -190,10 +217,21 @@ class PosixFile final : public File {
     return FsError::None;
   }
 
+  FsError Flush() override { return fsync(fd_) == 0 ? FsError::None : FromErrno(errno, host_); }
+
+  FsError LastError() const override { return lastError_; }
+
  private:
+  // Notes why a read, write or seek failed; its result -1.
+  int64_t Failed(FsError error) {
+    lastError_ = error;
+    return -1;
+  }
+
   int fd_;
   std::string host_;
   std::optional<struct stat> known_;
+  FsError lastError_ = FsError::None;
 };
 
 }  // namespace
@@ -226,6 +264,7 @@ FsError SetAttributes(const std::string& path, uint32_t attributes) {
   bool exists = false;
   if (const FsError error = Look(path, &host, &st, &exists); error != FsError::None) return error;
   if (!exists) return FromErrno(ENOENT, host);
+  posix::Operation operation;
   if (S_ISDIR(st.st_mode)) {
     AttributeStore()[host] = attributes & (kStoredBits | kAttrReadOnly);
     return FsError::None;
@@ -247,6 +286,7 @@ FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds) {
   std::string host;
   if (const FsError error = ToHost(path, &host); error != FsError::None) return error;
   if (IsMarkedInUse(host)) return FsError::InUse;
+  posix::Operation operation;
   struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
   return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0 ? FsError::None : FromErrno(errno, host);
 }
@@ -270,12 +310,14 @@ FsError DeleteFile(const std::string& path) {
     struct stat target {};
     if (stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return FsError::AccessDenied;
     if (IsMarkedInUse(host)) return FsError::InUse;
+    posix::Operation operation;
     if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
     NoteRemoved(host);
     return FsError::None;
   }
   if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) return FsError::AccessDenied;
-  if (IsMarkedInUse(host)) return FsError::InUse;
+  if (IsMarkedInUse(host) || IsMarkedLoaded(host)) return FsError::InUse;
+  posix::Operation operation;
   if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
   NoteRemoved(host);
   AttributeStore().erase(host);
@@ -315,7 +357,9 @@ FsError CopyFile(const std::string& from, const std::string& to, bool failIfExis
   if (targetExists) {
     if (failIfExists) return FsError::AlreadyExists;
     if (S_ISDIR(targetStat.st_mode) || IsReadOnlyFile(targetStat)) return FsError::AccessDenied;
+    if (IsMarkedLoaded(target)) return FsError::InUse;
   }
+  posix::Operation operation;
   const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return FromErrno(errno, source);
   const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -325,17 +369,17 @@ FsError CopyFile(const std::string& from, const std::string& to, bool failIfExis
     return FromErrno(error, target);
   }
   if (!targetExists) NoteAdded(target);
-  const bool copied = CopyContents(in, out);
+  const int copyError = CopyContents(in, out);
   // Windows gives the copy the source's time and attributes.
   struct timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
   futimens(out, times);
   fchmod(out, sourceStat.st_mode & 07777);
   close(in);
   close(out);
-  if (!copied) {
+  if (copyError != 0) {
     unlink(target.c_str());
     NoteRemoved(target);
-    return FsError::Other;
+    return FromErrno(copyError, target);
   }
   const auto stored = AttributeStore().find(source);
   if (stored != AttributeStore().end()) {
@@ -358,6 +402,9 @@ FsError MoveFile(const std::string& from, const std::string& to) {
   if (const FsError error = ToHost(to, &target); error != FsError::None) return error;
   if (!sourceExists) return FromErrno(ENOENT, source);
   if (IsMarkedInUse(source)) return FsError::InUse;
+  // Another volume means a copy and a deletion, which a loaded file refuses.
+  if (IsMarkedLoaded(source) && posix::DriveLetterOf(from) != posix::DriveLetterOf(to))
+    return FsError::InUse;
   if (target == source) {
     // The same file under another letter case: Windows renames it to the new spelling.
     const std::string literal =
@@ -369,6 +416,7 @@ FsError MoveFile(const std::string& from, const std::string& to) {
     targetExists = lstat(target.c_str(), &targetStat) == 0;
     if (targetExists) return FsError::AlreadyExists;
   }
+  posix::Operation operation;
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ||
       (errno == EINVAL && rename(source.c_str(), target.c_str()) == 0)) {
     NoteRemoved(source);
@@ -378,6 +426,7 @@ FsError MoveFile(const std::string& from, const std::string& to) {
       AttributeStore()[target] = stored->second;
       AttributeStore().erase(source);
     }
+    posix::MoveLoadedMark(source, target);
     return FsError::None;
   }
   if (errno != EXDEV || S_ISDIR(sourceStat.st_mode)) return FromErrno(errno, target);
@@ -389,9 +438,67 @@ FsError MoveFile(const std::string& from, const std::string& to) {
   return FsError::None;
 }
 
+FsError MoveFileReplacing(const std::string& from, const std::string& to) {
+  std::string source;
+  std::string target;
+  struct stat sourceStat {};
+  bool sourceExists = false;
+  posix::Seen seen;
+  if (const FsError error = Look(from, &source, &sourceStat, &sourceExists); error != FsError::None)
+    return error;
+  if (const FsError error = ToHost(to, &target, &seen); error != FsError::None) return error;
+  if (!sourceExists) return FromErrno(ENOENT, source);
+  if (IsMarkedInUse(source)) return FsError::InUse;
+  // One volume only: Windows refuses the move between drives (it would be a copy).
+  if (posix::DriveLetterOf(from) != posix::DriveLetterOf(to)) return FsError::Other;
+  if (target == source) {
+    // The same file under another letter case: it takes the new spelling.
+    const std::string literal =
+        winpath::FileNameOf(winpath::DropTrailingBackslash(winpath::ToBackslashes(to)));
+    target = HostFolderOf(source) + "/" + literal;
+    if (literal.empty() || target == source) return FsError::None;
+  }
+  struct stat targetStat {};
+  const bool targetExists = LinkStat(target, seen, &targetStat);
+  if (targetExists) {
+    // Never a folder, nor a link that leads to one; a read-only or held file stays.
+    struct stat followed {};
+    const bool toFolder = S_ISDIR(targetStat.st_mode) ||
+                          (S_ISLNK(targetStat.st_mode) && stat(target.c_str(), &followed) == 0 &&
+                           S_ISDIR(followed.st_mode));
+    if (toFolder || S_ISDIR(sourceStat.st_mode) || IsReadOnlyFile(targetStat))
+      return FsError::AccessDenied;
+    if (IsMarkedInUse(target) || IsMarkedLoaded(target)) return FsError::InUse;
+  }
+  posix::Operation operation;
+  if (rename(source.c_str(), target.c_str()) != 0) return FromErrno(errno, target);
+  NoteRemoved(source);
+  if (!targetExists) NoteAdded(target);
+  const auto stored = AttributeStore().find(source);
+  if (stored != AttributeStore().end()) {
+    AttributeStore()[target] = stored->second;
+    AttributeStore().erase(source);
+  } else {
+    AttributeStore().erase(target);
+  }
+  posix::MoveLoadedMark(source, target);
+  return SyncFolder(HostFolderOf(target));
+}
+
+FsError FlushFolder(const std::string& folder) {
+  std::string host;
+  struct stat st {};
+  bool exists = false;
+  if (const FsError error = Look(folder, &host, &st, &exists); error != FsError::None) return error;
+  if (!exists) return FromErrno(ENOENT, host);
+  if (!S_ISDIR(st.st_mode)) return FsError::Invalid;  // as RemoveDirectory answers for a file
+  return SyncFolder(host);
+}
+
 FsError CreateDirectory(const std::string& path) {
   std::string host;
   if (const FsError error = ToHost(path, &host); error != FsError::None) return error;
+  posix::Operation operation;
   if (mkdir(host.c_str(), 0777) != 0) return FromErrno(errno, host);
   NoteAdded(host);
   return FsError::None;
@@ -413,15 +520,16 @@ FsError ForceDirectories(const std::string& path) {
   std::string at = host;
   struct stat st {};
   while (stat(at.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return FromErrno(errno, at);  // a name too long
     const size_t slash = at.rfind('/');
-    if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos ||
-        at.size() <= root.size())
+    if (slash == std::string::npos || at.size() <= root.size())
       return FsError::PathNotFound;  // a drive that is not there
     missing.push_back(at);
     at = slash == 0 ? std::string("/") : at.substr(0, slash);
   }
   if (!S_ISDIR(st.st_mode)) return FsError::AlreadyExists;  // a file in the way
   for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    posix::Operation operation;
     if (mkdir(level->c_str(), 0777) == 0) {
       NoteAdded(*level);
     } else if (errno != EEXIST || stat(level->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -440,13 +548,14 @@ FsError RemoveDirectory(const std::string& path) {
   if (!exists) return FromErrno(ENOENT, host);
   if (!S_ISDIR(st.st_mode)) return FsError::Invalid;  // Windows: "the directory name is invalid"
   if (IsMarkedInUse(host)) return FsError::InUse;
+  if (host == "/" || host == posix::SandboxRoot()) return FsError::AccessDenied;
+  posix::Operation operation;
   // A link to a folder goes as a junction does: the link, not the folder it leads to.
   if (bool toFolder = false; IsLink(host, &toFolder)) {
     if (unlink(host.c_str()) != 0) return FromErrno(errno, host);
     NoteRemoved(host);
     return FsError::None;
   }
-  if (host == "/" || host == posix::SandboxRoot()) return FsError::AccessDenied;
   if (rmdir(host.c_str()) != 0) return errno == EEXIST ? FsError::NotEmpty : FromErrno(errno, host);
   NoteRemoved(host);
   AttributeStore().erase(host);
@@ -501,6 +610,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
   posix::Seen seen;
   if (const FsError e = ToHost(path, &host, &seen); e != FsError::None) return fail(e);
   if (IsMarkedInUse(host)) return fail(FsError::InUse);
+  if (mode == Mode::Create && IsMarkedLoaded(host)) return fail(FsError::InUse);
   struct stat st {};
   if (mode != Mode::Create) {
     if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(FsError::AccessDenied);
@@ -511,13 +621,14 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
   }
   // Created files never follow a link: a link where the file goes is replaced by the file.
   bool exists = LinkStat(host, seen, &st);
+  if (exists && !S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)))
+    return fail(FsError::AccessDenied);
+  posix::Operation operation;
   if (exists && S_ISLNK(st.st_mode)) {
     if (unlink(host.c_str()) != 0) return fail(FromErrno(errno, host));
     AttributeStore().erase(host);
     exists = false;
   }
-  if (exists && S_ISDIR(st.st_mode)) return fail(FsError::AccessDenied);
-  if (exists && IsReadOnlyFile(st)) return fail(FsError::AccessDenied);
   const int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return fail(FromErrno(errno, host));
   if (!exists) {

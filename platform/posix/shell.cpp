@@ -57,6 +57,7 @@ FsError CreateShellLink(const std::string& linkPath, const ShellLinkData& link) 
     }
   }
   const std::vector<uint8_t> bytes = shelllink::Build(link, facts);
+  posix::Operation operation;  // one, with the file it writes
   FsError error = FsError::None;
   auto file = File::Open(linkPath, File::Mode::Create, &error);
   if (!file) return error;

@@ -48,12 +48,13 @@ class Win32File final : public File {
   ~Win32File() override { CloseHandle(handle_); }
 
   int64_t Read(void* buffer, int64_t count) override {
-    if (count < 0) return -1;
+    if (count < 0) return Failed(FsError::Invalid);
     int64_t done = 0;
     while (done < count) {
       const DWORD ask = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
       DWORD got = 0;
-      if (!ReadFile(handle_, static_cast<char*>(buffer) + done, ask, &got, nullptr)) return -1;
+      if (!ReadFile(handle_, static_cast<char*>(buffer) + done, ask, &got, nullptr))
+        return Failed(win32::LastError());
       if (got == 0) break;
       done += got;
     }
@@ -61,14 +62,19 @@ class Win32File final : public File {
   }
 
   int64_t Write(const void* buffer, int64_t count) override {
-    if (count < 0) return -1;
+    if (count < 0) return Failed(FsError::Invalid);
     int64_t done = 0;
     while (done < count) {
       const DWORD ask = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
       DWORD put = 0;
-      if (!WriteFile(handle_, static_cast<const char*>(buffer) + done, ask, &put, nullptr) ||
-          put == 0)
+      if (!WriteFile(handle_, static_cast<const char*>(buffer) + done, ask, &put, nullptr)) {
+        lastError_ = win32::LastError();
         break;
+      }
+      if (put == 0) {
+        lastError_ = FsError::DiskFull;  // accepted without taking a byte: no room
+        break;
+      }
       done += put;
     }
     return done;
@@ -79,11 +85,11 @@ class Win32File final : public File {
                          : origin == 1 ? FILE_CURRENT
                          : origin == 2 ? FILE_END
                                        : 3;
-    if (method > FILE_END) return -1;
+    if (method > FILE_END) return Failed(FsError::Invalid);
     LARGE_INTEGER distance;
     distance.QuadPart = offset;
     LARGE_INTEGER position;
-    if (!SetFilePointerEx(handle_, distance, &position, method)) return -1;
+    if (!SetFilePointerEx(handle_, distance, &position, method)) return Failed(win32::LastError());
     return position.QuadPart;
   }
 
@@ -109,12 +115,26 @@ class Win32File final : public File {
       info.LastWriteTime.HighPart = static_cast<LONG>(time.dwHighDateTime);
     }
     if (attributes) info.FileAttributes = *attributes != 0 ? *attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info) ? FsError::None
-                                                                                  : LastError();
+    return SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info)
+               ? FsError::None
+               : win32::LastError();
   }
 
+  FsError Flush() override {
+    return FlushFileBuffers(handle_) ? FsError::None : win32::LastError();
+  }
+
+  FsError LastError() const override { return lastError_; }
+
  private:
+  // Notes why a read, write or seek failed; its result -1.
+  int64_t Failed(FsError error) {
+    lastError_ = error;
+    return -1;
+  }
+
   HANDLE handle_;
+  FsError lastError_ = FsError::None;
 };
 
 }  // namespace
@@ -198,6 +218,32 @@ FsError MoveFile(const std::string& from, const std::string& to) {
   std::wstring target;
   if (!ToWidePath(from, &source) || !ToWidePath(to, &target)) return FsError::Invalid;
   return MoveFileW(source.c_str(), target.c_str()) ? FsError::None : LastError();
+}
+
+FsError MoveFileReplacing(const std::string& from, const std::string& to) {
+  std::wstring source;
+  std::wstring target;
+  if (!ToWidePath(from, &source) || !ToWidePath(to, &target)) return FsError::Invalid;
+  // Windows refuses a folder or a read-only file as the target; Wine would replace a
+  // read-only file (and root's Wine, an empty folder), so both are refused here as well.
+  const DWORD existing = GetFileAttributesW(target.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      ((existing & FILE_ATTRIBUTE_DIRECTORY) || IsReadOnlyFile(existing)))
+    return FsError::AccessDenied;
+  return MoveFileExW(source.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? FsError::None
+             : LastError();
+}
+
+FsError FlushFolder(const std::string& folder) {
+  // The file systems keep their own log of the entries of a folder: nothing to flush. The
+  // folder is looked at, so that a wrong path is told as the POSIX backend tells it.
+  std::wstring wide;
+  if (!ToWidePath(folder, &wide)) return FsError::Invalid;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FsError::None : FsError::Invalid;
 }
 
 FsError CreateDirectory(const std::string& path) {
@@ -299,7 +345,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
         const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
                                  ? RemoveDirectoryW(wide.c_str())
                                  : DeleteFileW(wide.c_str());
-        if (!removed) return fail(LastError());
+        if (!removed) return fail(win32::LastError());
       } else if (IsReadOnlyFile(attributes)) {
         return fail(FsError::AccessDenied);
       }
@@ -308,7 +354,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
   }
   HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail(LastError());
+  if (handle == INVALID_HANDLE_VALUE) return fail(win32::LastError());
   if (error) *error = FsError::None;
   return std::make_unique<Win32File>(handle);
 }

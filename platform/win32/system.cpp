@@ -44,8 +44,26 @@ unsigned AvailableProcessors() {
   return count;
 }
 
+namespace {
+
+int Csidl(SpecialFolder folder) {
+  switch (folder) {
+    case SpecialFolder::Programs:
+      return CSIDL_PROGRAMS;
+    case SpecialFolder::Desktop:
+      return CSIDL_DESKTOPDIRECTORY;
+    case SpecialFolder::CommonPrograms:
+      return CSIDL_COMMON_PROGRAMS;
+    case SpecialFolder::CommonDesktop:
+      return CSIDL_COMMON_DESKTOPDIRECTORY;
+  }
+  return CSIDL_PROGRAMS;
+}
+
+}  // namespace
+
 std::optional<std::string> GetSpecialFolder(SpecialFolder folder) {
-  const int csidl = folder == SpecialFolder::Programs ? CSIDL_PROGRAMS : CSIDL_DESKTOPDIRECTORY;
+  const int csidl = Csidl(folder);
   LPITEMIDLIST items = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &items)) || items == nullptr)
     return std::nullopt;
@@ -54,6 +72,13 @@ std::optional<std::string> GetSpecialFolder(SpecialFolder folder) {
   CoTaskMemFree(items);
   if (!ok) return std::nullopt;
   return winpath::DropTrailingBackslash(win32::FromWide(buffer, wcslen(buffer)));
+}
+
+std::string TempDirectory() {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return {};
+  return winpath::DropTrailingBackslash(win32::FromWide(buffer, length));
 }
 
 std::vector<char> DriveLetters() {

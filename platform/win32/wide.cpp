@@ -47,9 +47,13 @@ FsError FromWin32Error(DWORD error) {
       return FsError::AccessDenied;
     case ERROR_DIR_NOT_EMPTY:
       return FsError::NotEmpty;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FsError::DiskFull;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FsError::TooLong;
     case ERROR_INVALID_NAME:
     case ERROR_DIRECTORY:
-    case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_BAD_PATHNAME:
     case ERROR_NO_UNICODE_TRANSLATION:
       return FsError::Invalid;

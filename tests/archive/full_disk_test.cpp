@@ -1,6 +1,7 @@
 // A disk that takes fewer bytes than given (native build: the POSIX sandbox's write limit
 // stands for a full disk or a quota). Any short write, the last flush of a member included,
-// raises the error that ends the run; the member gets no OnEndUnZip and its output is deleted.
+// raises the error that ends the run, with the full disk and the file as its cause; the
+// member gets no OnEndUnZip and its output is deleted.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,7 +46,15 @@ TEST(FullDisk, ShortWriteFailsTheMemberAndDeletesItsOutput) {
     z.OnEndUnZip = [&](TUnZipper&, int, const std::string&) { ended = true; };
     platform::ForceDirectories(dir.File("out"));
     platform::posix::LimitWrites(row.room);
-    EXPECT_THROW(z.UnZip(), platform::EInOutError);
+    try {
+      z.UnZip();
+      ADD_FAILURE() << "no write error";
+    } catch (const platform::EInOutError& e) {
+      EXPECT_EQ(e.Cause(), platform::FsError::DiskFull);
+      EXPECT_EQ(e.Path(), dir.File("out\\big.bin"));
+      EXPECT_EQ(e.Message().rfind("Cannot write " + dir.File("out\\big.bin"), 0), 0u)
+          << e.Message();
+    }
     platform::posix::LimitWrites(-1);
     EXPECT_FALSE(ended);
     EXPECT_FALSE(platform::FileExists(dir.File("out\\big.bin")));

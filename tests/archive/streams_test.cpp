@@ -305,12 +305,27 @@ TEST(FileStream, SmallWritesWaitInTheBufferLargeOnesGoStraightToTheFile) {
   EXPECT_EQ(*archive_test::ReadFile(path), data);
 }
 
-TEST(FileStream, OpenFailuresRaiseTheFileExceptions) {
+// The exceptions carry the system's reason and the file, so that a caller tells a missing
+// folder or a full disk from damaged data without reading the message.
+TEST(FileStream, OpenFailuresRaiseTheFileExceptionsWithTheirCause) {
   archive_test::TempDir dir;
-  EXPECT_THROW(archive::TLFNFileStream(dir.File("missing.zip"), archive::fmOpenReadShareDenyWrite),
-               platform::EFOpenError);
-  EXPECT_THROW(archive::TLFNFileStream(dir.File("no\\such\\folder\\x"), archive::fmCreate),
-               platform::EFCreateError);
+  const std::string missing = dir.File("missing.zip");
+  try {
+    archive::TLFNFileStream stream(missing, archive::fmOpenReadShareDenyWrite);
+    ADD_FAILURE() << "opened";
+  } catch (const platform::EFOpenError& e) {
+    EXPECT_EQ(e.Cause(), platform::FsError::NotFound);
+    EXPECT_EQ(e.Path(), missing);
+    EXPECT_EQ(e.Message(), "Cannot open file " + missing + " (file not found)");
+  }
+  const std::string nowhere = dir.File("no\\such\\folder\\x");
+  try {
+    archive::TLFNFileStream stream(nowhere, archive::fmCreate);
+    ADD_FAILURE() << "created";
+  } catch (const platform::EFCreateError& e) {
+    EXPECT_EQ(e.Cause(), platform::FsError::PathNotFound);
+    EXPECT_EQ(e.Path(), nowhere);
+  }
 }
 
 }  // namespace

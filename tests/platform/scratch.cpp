@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "platform/platform.h"
 #include "platform/winpath.h"
 
@@ -44,6 +48,30 @@ std::string ReadBytes(const std::string& path) {
   EXPECT_EQ(file->Read(bytes.data(), static_cast<int64_t>(bytes.size())),
             static_cast<int64_t>(bytes.size()));
   return bytes;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  auto file = platform::File::Open(path, platform::File::Mode::Read);
+  if (!file) return lines;
+  std::string text(static_cast<size_t>(std::max<int64_t>(file->Size(), 0)), '\0');
+  text.resize(static_cast<size_t>(std::max<int64_t>(file->Read(text.data(), text.size()), 0)));
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool WaitForLine(const std::string& path, const std::string& line) {
+  for (int i = 0; i < 1200; ++i) {
+    const std::vector<std::string> lines = ReadLines(path);
+    if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 void RemoveTree(const std::string& folder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform_test {
 
@@ -26,6 +27,12 @@ class ScratchFolder {
 // Whole-file helpers through the platform's File; they fail the test on errors.
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
+
+// The lines of a text file ("\n" or "\r\n" ends a line); none when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path);
+// Waits, a bounded while (another process may take seconds to start under Wine), until the
+// text file holds `line` as one of its lines; false when it never did.
+bool WaitForLine(const std::string& path, const std::string& line);
 
 // Deletes a folder tree, clearing read-only attributes on the way.
 void RemoveTree(const std::string& folder);

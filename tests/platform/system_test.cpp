@@ -1,6 +1,8 @@
 // What start-up asks of the system, the same against both backends: the program's own
-// path, the system and shell folders, Program Files from the registry, drives and roots,
-// and registry writes under HKEY_CLASSES_ROOT read back.
+// path, the system, temporary and shell folders (the user's and all users'), Program Files
+// from the registry, drives and roots, the account and desktop the process has, registry
+// writes under HKEY_CLASSES_ROOT read back and undone, and the setup's own values in the
+// 32-bit view of HKEY_LOCAL_MACHINE.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,20 +31,34 @@ TEST_F(System, FoldersStartUpAsksFor) {
 
   const struct {
     platform::SpecialFolder folder;
+    const char* start;  // letter case aside
     const char* ending;
   } folders[] = {
-      {platform::SpecialFolder::Programs, "\\Start Menu\\Programs"},
-      {platform::SpecialFolder::Desktop, "\\Desktop"},
+      {platform::SpecialFolder::Programs, "C:\\users\\", "\\Start Menu\\Programs"},
+      {platform::SpecialFolder::Desktop, "C:\\users\\", "\\Desktop"},
+      {platform::SpecialFolder::CommonPrograms, "C:\\ProgramData\\Microsoft\\Windows\\",
+       "\\Start Menu\\Programs"},
+      {platform::SpecialFolder::CommonDesktop, "C:\\users\\Public\\", "\\Desktop"},
   };
   for (const auto& f : folders) {
-    SCOPED_TRACE(f.ending);
+    SCOPED_TRACE(f.start + std::string("...") + f.ending);
     const auto path = platform::GetSpecialFolder(f.folder);
     ASSERT_TRUE(path.has_value());
-    EXPECT_TRUE(platform::AnsiSameText(winpath::FolderOf(*path).substr(0, 9), "C:\\users\\"))
-        << *path;
+    const std::string start = f.start;
+    EXPECT_TRUE(platform::AnsiSameText(path->substr(0, start.size()), start)) << *path;
     EXPECT_TRUE(path->ends_with(f.ending)) << *path;
     EXPECT_TRUE(platform::DirectoryExists(*path)) << *path;
   }
+  EXPECT_NE(platform::GetSpecialFolder(platform::SpecialFolder::Programs),
+            platform::GetSpecialFolder(platform::SpecialFolder::CommonPrograms));
+  EXPECT_NE(platform::GetSpecialFolder(platform::SpecialFolder::Desktop),
+            platform::GetSpecialFolder(platform::SpecialFolder::CommonDesktop));
+
+  // Windows: the user's temporary folder; natively the sandbox's C:\windows\temp.
+  const std::string temp = platform::TempDirectory();
+  EXPECT_TRUE(platform::AnsiSameText(temp.substr(0, 3), "C:\\")) << temp;
+  EXPECT_FALSE(temp.ends_with("\\")) << temp;
+  EXPECT_TRUE(platform::DirectoryExists(temp)) << temp;
 
   const std::string current = platform::CurrentDirectory();
   EXPECT_TRUE(winpath::IsAbsolute(current)) << current;
@@ -91,6 +107,56 @@ TEST_F(System, ClassesRootWritesReadBack) {
   EXPECT_EQ(platform::RegReadClassesRoot("lm4test\\Shell\\Open\\command", ""), writes[3].value);
   EXPECT_FALSE(platform::RegWriteClassesRootDefault("", "no key"));
   EXPECT_FALSE(platform::RegWriteClassesRootDefault("bad\xFF", "not UTF-8"));
+}
+
+// The tests run as a person does, not as a deployment tool's system account.
+TEST_F(System, AnOrdinaryAccountWithADesktopAPersonSees) {
+  EXPECT_FALSE(platform::RunsAsSystemAccount());
+  EXPECT_TRUE(platform::HasInteractiveDesktop());
+}
+
+// Undoing file types: keys read back, a default value removed leaves its key, a key goes
+// only without subkeys, and what is already gone counts as removed.
+TEST_F(System, ClassesRootKeysAreUndone) {
+  ASSERT_TRUE(platform::RegWriteClassesRootDefault("lm4undo\\Shell\\Open\\command", "lm4.exe"));
+  ASSERT_TRUE(platform::RegWriteClassesRootDefault("lm4undo", "Задачник"));
+  EXPECT_TRUE(platform::RegClassesRootKeyExists("lm4undo"));
+  EXPECT_TRUE(platform::RegClassesRootKeyExists("LM4UNDO\\shell"));  // made on the way
+  EXPECT_FALSE(platform::RegClassesRootKeyExists("lm4undo\\Missing"));
+
+  EXPECT_TRUE(platform::RegDeleteClassesRootDefault("lm4undo"));
+  EXPECT_EQ(platform::RegReadClassesRoot("lm4undo", ""), std::nullopt);
+  EXPECT_TRUE(platform::RegClassesRootKeyExists("lm4undo"));
+  EXPECT_TRUE(platform::RegDeleteClassesRootDefault("lm4undo"));  // already gone
+  EXPECT_TRUE(platform::RegDeleteClassesRootDefault("lm4undo\\Missing"));
+
+  EXPECT_FALSE(platform::RegDeleteClassesRootKey("lm4undo\\Shell"));  // it has a subkey
+  EXPECT_EQ(platform::RegReadClassesRoot("lm4undo\\Shell\\Open\\command", ""), "lm4.exe");
+  for (const char* key :
+       {"lm4undo\\Shell\\Open\\command", "lm4undo\\Shell\\Open", "lm4undo\\Shell", "lm4undo"}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(platform::RegDeleteClassesRootKey(key));
+    EXPECT_FALSE(platform::RegClassesRootKeyExists(key));
+  }
+  EXPECT_TRUE(platform::RegDeleteClassesRootKey("lm4undo"));  // already gone
+  EXPECT_FALSE(platform::RegDeleteClassesRootKey(""));        // never the root itself
+  EXPECT_FALSE(platform::RegClassesRootKeyExists(""));
+}
+
+TEST_F(System, TheSetupsOwnValuesInThe32BitView) {
+  const std::string key = "SOFTWARE\\LM4 Platform Test\\Setup";
+  EXPECT_EQ(platform::RegReadLocalMachine32(key, "PendingRun"), std::nullopt);
+  ASSERT_TRUE(platform::RegWriteLocalMachine32(key, "PendingRun", "C:\\Программы\\LM4\\setup.jnl"));
+  EXPECT_EQ(platform::RegReadLocalMachine32(key, "PendingRun"), "C:\\Программы\\LM4\\setup.jnl");
+  EXPECT_EQ(platform::RegReadLocalMachine32("\\" + key + "\\", "pendingrun"),
+            "C:\\Программы\\LM4\\setup.jnl");
+  ASSERT_TRUE(platform::RegWriteLocalMachine32(key, "PendingRun", "C:\\LM4\\setup.jnl"));
+  EXPECT_EQ(platform::RegReadLocalMachine32(key, "PendingRun"), "C:\\LM4\\setup.jnl");
+  EXPECT_TRUE(platform::RegDeleteLocalMachine32(key, "PendingRun"));
+  EXPECT_EQ(platform::RegReadLocalMachine32(key, "PendingRun"), std::nullopt);
+  EXPECT_TRUE(platform::RegDeleteLocalMachine32(key, "PendingRun"));  // already gone
+  EXPECT_TRUE(platform::RegDeleteLocalMachine32("SOFTWARE\\No\\Such\\Key", "PendingRun"));
+  EXPECT_FALSE(platform::RegWriteLocalMachine32("", "PendingRun", "x"));
 }
 
 TEST_F(System, DriveRoots) {

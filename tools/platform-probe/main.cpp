@@ -1,7 +1,8 @@
-// platform-probe: prints what the platform layer finds: the program's own path, the system,
-// Programs-menu and desktop folders, Program Files from the registry, each drive with its
-// type and volume label, and the code pages. Natively, drive C: is the sandbox named by
-// SETUP_SANDBOX; under Wine it is the prefix's drive.
+// platform-probe: prints what the platform layer finds: the program's own path and command
+// line, the account and desktop it runs with, the system, temporary, Programs-menu and
+// desktop folders (the user's and all users'), Program Files from the registry, each drive
+// with its type, volume label and free space, and the code pages. Natively, drive C: is the
+// sandbox named by SETUP_SANDBOX; under Wine it is the prefix's drive.
 #include <cstdio>
 #include <string>
 
@@ -41,17 +42,31 @@ std::string OrNone(const std::optional<std::string>& value) {
 
 int main() {
   Line("program", platform::ProgramPath());
+  Line("short form", OrNone(platform::ShortPathName(platform::ProgramPath())));
+  Line("command line", platform::CommandLine());
+  Line("system account", platform::RunsAsSystemAccount() ? "yes" : "no");
+  Line("interactive desktop", platform::HasInteractiveDesktop() ? "yes" : "no");
   Line("current folder", platform::CurrentDirectory());
   Line("system folder", platform::SystemDirectory());
   Line("Programs menu", OrNone(platform::GetSpecialFolder(platform::SpecialFolder::Programs)));
   Line("desktop", OrNone(platform::GetSpecialFolder(platform::SpecialFolder::Desktop)));
+  Line("all users' Programs",
+       OrNone(platform::GetSpecialFolder(platform::SpecialFolder::CommonPrograms)));
+  Line("all users' desktop",
+       OrNone(platform::GetSpecialFolder(platform::SpecialFolder::CommonDesktop)));
+  Line("temporary folder", platform::TempDirectory());
   Line("Program Files", OrNone(platform::RegReadLocalMachine(
                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir")));
   for (char letter : platform::DriveLetters()) {
     const std::string root = std::string(1, letter) + ":";
     const auto label = platform::GetVolumeLabel(root);
-    const std::string text = std::string(DriveTypeName(platform::GetDriveType(root))) + ", label " +
-                             (label ? "\"" + *label + "\"" : std::string("unreadable"));
+    const auto space = platform::GetDiskSpace(root);
+    const std::string text =
+        std::string(DriveTypeName(platform::GetDriveType(root))) + ", label " +
+        (label ? "\"" + *label + "\"" : std::string("unreadable")) +
+        (space ? ", " + std::to_string(space->freeBytes / (1024 * 1024)) +
+                     " MB free, clusters of " + std::to_string(space->clusterBytes)
+               : std::string(", free space unknown"));
     Line(("drive " + root).c_str(), text);
   }
   const platform::CodePages pages = platform::SystemCodePages();
