@@ -23,7 +23,7 @@ bool RunProgram(const std::string& fileName, const std::string& parameters,
 
 void TInstF3::FinishInstallation() {
   const SetupDescriptor& d = Descriptor;
-  if (!d.SelfCopyName.empty()) PlaceFile(d.SelfCopyName);
+  if (!d.SelfCopyName.empty()) PlaceSelfCopy();
   RemoveTree(StageDir);
   Label1->SetCaption(d.InstallCaption + ": создание ярлыков...");
   RegisterFileTypes();

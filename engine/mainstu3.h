@@ -113,6 +113,8 @@ class TInstF3 : public toolkit::TForm {
   void CopySelf();
   void ExtractVolume(int volume);
   // placement.cpp
+  void PlaceSelfCopy();
+  void PlaceOne(const std::string& path, bool ownFile);
   void Announce(const std::vector<PlannedMember>& members);
   bool AnnounceFolder(const std::string& root, const std::string& folder);
   void PlaceMember(const PlannedMember& member);

@@ -67,8 +67,19 @@ void TInstF3::RemoveDoneStagingFolders(const PlannedMember& member) {
 }
 
 void TInstF3::PlaceFile(const std::string& path) {
+  PlaceOne(path, false);
+}
+
+// The setup's own copy (the descriptor's SelfCopyName) may go where no member may, the
+// uninstall folder among them; it is still kept inside the installation folder.
+void TInstF3::PlaceSelfCopy() {
+  PlaceOne(Descriptor.SelfCopyName, true);
+}
+
+void TInstF3::PlaceOne(const std::string& path, bool ownFile) {
   const RunPlan single = MakeRunPlan({{{path, false, 0, 0}}}, Folders);
-  const PlannedMember& member = single.volumes[0].files[0];
+  PlannedMember member = single.volumes[0].files[0];
+  if (ownFile && member.refused == Refusal::OwnFolder) member.refused = Refusal::None;
   if (member.refused != Refusal::None) {
     RunFailure failure;
     failure.cause = RunFailure::Cause::MemberRefused;

@@ -125,11 +125,13 @@ RunPlan MakeRunPlan(const std::vector<VolumeCatalogue>& volumes, const RunFolder
     std::vector<std::vector<std::string>> folderChains(catalogue.size());  // innermost first
     for (size_t i = 0; i < catalogue.size(); ++i) {
       const std::string folder = winpath::DropTrailingBackslash(winpath::FolderOf(catalogue[i].path));
-      for (std::string f = catalogue[i].folder ? winpath::DropTrailingBackslash(catalogue[i].path)
-                                               : folder;
-           !f.empty(); f = winpath::FolderOf(f)) {
+      std::string f = catalogue[i].folder ? winpath::DropTrailingBackslash(catalogue[i].path) : folder;
+      while (!f.empty()) {
         folderChains[i].push_back(f);
         lastUse[CanonicalPath(f)] = i;
+        std::string up = winpath::FolderOf(f);
+        if (up == f) break;  // a drive ("C:"): only an unsafe member names one
+        f = std::move(up);
       }
     }
 

@@ -37,7 +37,6 @@ const std::pair<const char*, const char*> kProductFiles[] = {
     {"ZIdid1O\\ZIdid1O.chm", "the help file of ZI did 1O"},
     {"ZIdid1O\\Data\\Tasks\\tasks.dat", "task 1; task 2; task 3"},
     {"_1C6\\zidid1o.dll", "the 1C bridge"},
-    {"LM4Res.exe", "LM4Res, new version"},
     {"ReadOnly.txt", "a read-only member"},
     {"lm4teach.ini", "[Teacher] new=1"},
     {"Docs\\LM4TEACH.INI", "[Docs] new=1"},
@@ -61,12 +60,16 @@ TEST_F(Install, ThisBuildsProductFromStartToTheFollowUpProgram) {
   Run();
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
 
-  // Every file in its place, the read-only member still read-only, the replaced base file
-  // new; the system files in the system folder; no staging or backup folder left.
+  // Every file in its place, the read-only member still read-only; the system files in the
+  // system folder; no staging or backup folder, no journal left. A member named like a file
+  // of the base product leaves that file as it was (the pupils' results are among them), and
+  // the uninstall list does not name it.
   for (const auto& [path, text] : kProductFiles) {
     SCOPED_TRACE(path);
     EXPECT_EQ(ReadFile(installDir + "\\" + path), MemberText(text));
   }
+  EXPECT_EQ(ReadFile(installDir + "\\LM4Res.exe"), "base LM4Res.exe");
+  EXPECT_FALSE(platform::FileExists(installDir + "\\SETUPRUN.JNL"));
   EXPECT_EQ(
       platform::GetAttributes(installDir + "\\ReadOnly.txt").value_or(0) & platform::kAttrReadOnly,
       platform::kAttrReadOnly);
@@ -155,8 +158,8 @@ TEST_F(Install, LastCatalogueEntryIsAFolder) {
   EXPECT_TRUE(platform::FileExists(installDir + "\\UNINST\\zidid1o1_0.log"));
 }
 
-// A staging folder goes as soon as the extraction has moved to another folder, not all at
-// the end; a member that comes back to it later has it made again.
+// A staging folder goes as soon as no later member of the volume needs it, not all at the
+// end, and not before: members that leave a folder and come back to it find it there.
 TEST_F(Install, StagingFoldersGoWhenTheExtractionMovesOn) {
   UseVolumes("revisit");
   ExpectBox(MsgKind::Information, kSuccess, ModalResult::OK);
@@ -174,7 +177,7 @@ TEST_F(Install, StagingFoldersGoWhenTheExtractionMovesOn) {
     };
   });
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
-  EXPECT_EQ(staged, (std::vector<std::string>{"A ", "B ", "A A\\sub ", "A "}));
+  EXPECT_EQ(staged, (std::vector<std::string>{"A ", "A ", "A ", ""}));
   EXPECT_EQ(ReadFile(installDir + "\\A\\sub\\3.txt"), MemberText("A, third"));
   EXPECT_EQ(ReadFile(installDir + "\\A\\4.txt"), MemberText("A, fourth"));
   EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));

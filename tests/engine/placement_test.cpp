@@ -135,7 +135,8 @@ TEST_F(Placement, HeldFileIsRetriedUntilReleasedOrGivenUp) {
     TearDown();
     SetUp();
     UseVolumes("product");
-    const std::string target = installDir + "\\LM4Res.exe";
+    const std::string target = installDir + "\\ZIdid1O\\ZIdid1O.chm";
+    WriteFile(target, "the help file of an earlier installation");
     HeldFile held(target);
     int retryBoxes = 0;
     std::string report;
@@ -161,12 +162,12 @@ TEST_F(Placement, HeldFileIsRetriedUntilReleasedOrGivenUp) {
                             "\r\nНе удалось обновить следующие файлы: \r\n\"" + target + "\".\r\n" +
                             kAdvice);
       held.Release();
-      EXPECT_EQ(ReadFile(target), "base LM4Res.exe");
+      EXPECT_EQ(ReadFile(target), "the help file of an earlier installation");
       EXPECT_FALSE(Listed(lines, target));
     } else {
       EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
       EXPECT_EQ(report, kSuccess);
-      EXPECT_EQ(ReadFile(target), MemberText("LM4Res, new version"));
+      EXPECT_EQ(ReadFile(target), MemberText("the help file of ZI did 1O"));
       EXPECT_TRUE(Listed(lines, target));
     }
     EXPECT_FALSE(platform::DirectoryExists(installDir + "\\SETUPBAK"));

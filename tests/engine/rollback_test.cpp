@@ -9,6 +9,7 @@
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/outcome.h"
+#include "engine/texts.h"
 #include "platform/platform.h"
 #include "tests/engine/scenario.h"
 #include "toolkit/headless/driver.h"
@@ -130,12 +131,12 @@ TEST_F(RollBack, SilentlyFailedMemberIsFoundByTheCount) {
     w.UnZipper1->OnSkippingFile = nullptr;
   });
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
-  before["UNINST"].folder = true;  // made by the run, it stays
-  EXPECT_TRUE(Snapshot(installDir) == before);
+  EXPECT_TRUE(Snapshot(installDir) == before);  // UNINST too, which the run made, has gone
 }
 
 // The placement checks a member's path again before moving anything.
 TEST_F(RollBack, MemberPathLeavingItsFolderIsNeverPlaced) {
+  UseVolumes("three");
   engine::TInstF3& w = CreateProgressWindow();
   w.PrepareRun();
   WriteFile(w.StageDir + "\\..\\..\\evil.txt", "would land beside the installation folder");
@@ -162,19 +163,26 @@ TEST_F(RollBack, ExistingTempIsLeftAsItWasByACompletedRun) {
   EXPECT_TRUE(Snapshot(installDir + "\\TEMP") == before);
 }
 
-// Working folders that cannot be made end the run like a damaged volume: the message, the
-// rollback, the end of the program, never a window left open.
+// Working folders that cannot be made end the run with a message naming the folder and
+// the system's reason, the rollback, the end of the program, never a window left open.
 TEST_F(RollBack, WorkingFolderThatCannotBeMade) {
-  for (const char* blocked : {"UNINST", "TEMP"}) {
-    SCOPED_TRACE(blocked);
+  const struct {
+    const char* blocked;  // a file in its place
+    const char* folder;   // the folder the message names
+    platform::FsError reason;
+  } cases[] = {
+      {"UNINST", "UNINST", platform::FsError::AlreadyExists},
+      {"TEMP", "TEMP\\SETUP1", platform::FsError::PathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
     TearDown();
     SetUp();
     UseVolumes("three");
-    WriteFile(installDir + "\\" + blocked, "a file where the folder would go");
-    Tree before = Snapshot(installDir);
-    // UNINST, made before TEMP, stays as after every rollback.
-    if (std::string(blocked) == "TEMP") before["UNINST"].folder = true;
-    ExpectRollBackBox(1);
+    WriteFile(installDir + "\\" + c.blocked, "a file where the folder would go");
+    const Tree before = Snapshot(installDir);
+    ExpectBox(MsgKind::Error, engine::CannotMakeFolderText(installDir + "\\" + c.folder, c.reason),
+              ModalResult::OK);
     Run();
     EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
     EXPECT_FALSE(window->Visible());
@@ -182,20 +190,30 @@ TEST_F(RollBack, WorkingFolderThatCannotBeMade) {
   }
 }
 
-// The completion's last step fails: the shortcuts made so far go, the program group
-// folder stays, and the earlier list is untouched.
+// The completion's last step fails: the message says so, naming the list; the shortcuts,
+// file types and program group made so far go, and the earlier list is untouched.
 TEST_F(RollBack, UninstallListThatCannotBeWritten) {
   UseVolumes("product");
-  ASSERT_EQ(platform::ForceDirectories(installDir + "\\UNINST\\zidid1o1_0.log"),
-            platform::FsError::None);  // a folder in the way
+  const std::string list = installDir + "\\UNINST\\zidid1o1_0.log";
+  ASSERT_EQ(platform::ForceDirectories(list), platform::FsError::None);  // a folder in the way
+  Descriptor.FileExtCount = 1;
+  Descriptor.FileExts[0] = {"zidtest", "%InstallDir%", "VI4Diroz.exe", "a test file type", 0};
   const Tree before = Snapshot(installDir);
-  ExpectRollBackBox(1);
+  std::string shown;
+  toolkit::headless::SetBoxHandler([&](const toolkit::headless::BoxInfo& box) {
+    shown = box.text;
+    return toolkit::headless::BoxAnswer(ModalResult::OK);
+  });
   Run();
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
+  EXPECT_TRUE(shown.starts_with("Не удалось завершить установку задачника ZI did 1O: не записан "
+                                "список файлов \"" + list + "\" ("))
+      << shown;
   EXPECT_EQ(Paths(Snapshot(installDir)), Paths(before));
   EXPECT_TRUE(Snapshot(installDir) == before);
-  EXPECT_TRUE(platform::DirectoryExists(groupDir));
-  EXPECT_EQ(Paths(Snapshot(groupDir)), std::vector<std::string>{});
+  EXPECT_FALSE(platform::DirectoryExists(groupDir));
+  EXPECT_FALSE(platform::RegClassesRootKeyExists(".zidtest"));
+  EXPECT_FALSE(platform::RegClassesRootKeyExists("zidtest"));
 }
 
 }  // namespace

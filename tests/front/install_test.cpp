@@ -2,6 +2,7 @@
 // created and write-tested, the skip list, the environment choice, and the progress window
 // placed under the main window and shown modally.
 #include "engine/mainstu3.h"
+#include "engine/texts.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
 #include "tests/front/support.h"
@@ -36,7 +37,8 @@ TEST_F(InstallTest, EachCheckRefusesWithItsMessageAndTheWindowWaits) {
   WriteBytes(Dir + "\\Locked\\$$tfile$.tmp", "");
   ASSERT_EQ(platform::SetAttributes(Dir + "\\Locked\\$$tfile$.tmp", platform::kAttrReadOnly),
             platform::FsError::None);
-  const std::string tooLong = Dir + "\\" + std::string(front::kMaxInstallDirLength, 'x');
+  // Windows makes folders of up to 247 characters; a longer one cannot hold the product.
+  const std::string tooLong = Dir + "\\" + std::string(248 - Dir.size() - 1, 'x');
 
   struct Case {
     const char* what;
@@ -66,7 +68,7 @@ TEST_F(InstallTest, EachCheckRefusesWithItsMessageAndTheWindowWaits) {
       {"a device name inside", WithoutRequiredFiles(), Dir + "\\lpt1.txt\\LM4", MsgKind::Error,
        "Невозможно создать каталог \"" + Dir + "\\lpt1.txt\\LM4\"" + kChooseAnother},
       {"too long", WithoutRequiredFiles(), tooLong, MsgKind::Error,
-       "Невозможно создать каталог \"" + tooLong + "\"" + kChooseAnother},
+       engine::FolderTooLongText(tooLong)},
       {"not writable", WithoutRequiredFiles(), Dir + "\\Locked", MsgKind::Error,
        "Каталог \"" + Dir + "\\Locked\" закрыт на запись" + kChooseAnother},
   };
@@ -115,9 +117,8 @@ TEST_F(InstallTest, FolderTextIsMadeAbsolute) {
       {"C:\\LM4\\CON", std::nullopt},
       {"C:\\NUL\\LM4", std::nullopt},
       {"C:\\LM4\\com1.txt", std::nullopt},
-      {"C:\\" + std::string(front::kMaxInstallDirLength - 3, 'x'),
-       "C:\\" + std::string(front::kMaxInstallDirLength - 3, 'x')},
-      {"C:\\" + std::string(front::kMaxInstallDirLength - 2, 'x'), std::nullopt},
+      // The length is the run's to judge (the paths it will make), not the text's.
+      {"C:\\" + std::string(300, 'x'), "C:\\" + std::string(300, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");

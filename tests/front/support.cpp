@@ -2,6 +2,8 @@
 // hand-over to the progress window.
 #include "tests/front/support.h"
 
+#include "decode/crc32.h"
+
 #include "engine/mainstu3.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
@@ -52,7 +54,25 @@ void SetupTest::SetUp() {
   SetupDir = Dir + "\\Setup";
   ASSERT_EQ(platform::ForceDirectories(SetupDir), platform::FsError::None);
   ProgramPath = SetupDir + "\\setup.exe";
-  WriteBytes(SetupDir + "\\setup.dat", "PK\x05\x06");
+  WriteBytes(SetupDir + "\\setup.dat", StoredZip("ZIdid1O/readme.txt", "read me\n"));
+}
+
+std::string StoredZip(const std::string& name, const std::string& content) {
+  const auto u16 = [](uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; };
+  const auto u32 = [&](uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  const uint32_t crc = ~decode::CrcUpdate(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(content.data()),
+                                          content.size());
+  const auto size = static_cast<uint32_t>(content.size());
+  const auto nameSize = static_cast<uint32_t>(name.size());
+  // Stored, dated 1980-01-01: version, flags, method, time, date, CRC, sizes, name length.
+  const std::string fields = u16(10) + u16(0) + u16(0) + u16(0) + u16(0x21) + u32(crc) + u32(size) +
+                             u32(size) + u16(nameSize) + u16(0);
+  const std::string local = u32(0x04034B50) + fields + name + content;
+  const std::string central =
+      u32(0x02014B50) + u16(20) + fields + u16(0) + u16(0) + u16(0) + u32(0) + u32(0) + name;
+  return local + central + u32(0x06054B50) + u16(0) + u16(0) + u16(1) + u16(1) +
+         u32(static_cast<uint32_t>(central.size())) + u32(static_cast<uint32_t>(local.size())) +
+         u16(0);
 }
 
 void SetupTest::TearDown() {

@@ -38,6 +38,9 @@ struct HandOver {
   std::vector<std::string> skipList;  // empty when there is none
 };
 
+// A ZIP archive of one stored member (what a volume's catalogue needs to read).
+std::string StoredZip(const std::string& name, const std::string& content);
+
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override;

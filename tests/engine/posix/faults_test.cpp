@@ -36,9 +36,9 @@ TEST_F(Faults, FailedMoveKeepsTheEarlierFile) {
     bool backupHeld;   // the earlier file cannot go back at first
     bool giveUp;       // ... and the user answers "Далее"
   } cases[] = {
-      {"put back at once", "LM4Res.exe", false, false},
-      {"put back after Повтор", "LM4Res.exe", true, false},
-      {"given up", "LM4Res.exe", true, true},
+      {"put back at once", "ZIdid1O\\help.chm", false, false},
+      {"put back after Повтор", "ZIdid1O\\help.chm", true, false},
+      {"given up", "ZIdid1O\\help.chm", true, true},
       {"system file put back", "SYSTEM\\old.dll", false, false},
   };
   for (const auto& c : cases) {
@@ -50,6 +50,7 @@ TEST_F(Faults, FailedMoveKeepsTheEarlierFile) {
         system ? systemDir + "\\" + std::string(c.path).substr(7) : installDir + "\\" + c.path;
     WriteFile(target, "earlier");
     ASSERT_EQ(platform::SetLastWriteTime(target, 1000000000), platform::FsError::None);
+    UseVolumes("three");
     engine::TInstF3& w = CreateProgressWindow();
     w.PrepareRun();
     const std::string staged = w.StageDir + "\\" + c.path;
@@ -82,14 +83,16 @@ TEST_F(Faults, FailedMoveKeepsTheEarlierFile) {
     }
     heldStaged.Release();  // the staged copy, held, goes with the staging folder
 
-    // The completion removes the backups, but never the only copy of a file.
+    // The completion removes the backups, never the only copy of a file: a place that
+    // stayed empty gets its earlier file back once the held backup is free.
     toolkit::headless::SetBoxHandler([](const toolkit::headless::BoxInfo&) {
       return toolkit::headless::BoxAnswer(ModalResult::OK);
     });
     w.FinishInstallation();
     EXPECT_EQ(engine::Outcome, engine::RunOutcome::InstalledWithProblems);
-    EXPECT_EQ(platform::FileExists(backup), c.giveUp);
-    EXPECT_EQ(platform::DirectoryExists(installDir + "\\SETUPBAK"), c.giveUp);
+    EXPECT_EQ(ReadFile(target), "earlier");
+    EXPECT_FALSE(platform::FileExists(backup));
+    EXPECT_FALSE(platform::DirectoryExists(installDir + "\\SETUPBAK"));
     EXPECT_FALSE(platform::DirectoryExists(w.StageDir));
   }
 }
@@ -100,6 +103,7 @@ TEST_F(Faults, FailedMoveKeepsTheEarlierFile) {
 TEST_F(Faults, SystemFileIsANewFileOfTheSystemFolder) {
   ASSERT_EQ(platform::SetLastWriteTime(systemDir + "\\delvora.exe", 1000000000),
             platform::FsError::None);
+  UseVolumes("three");
   engine::TInstF3& w = CreateProgressWindow();
   w.PrepareRun();
   for (const std::string name : {"new.dll", "delvora.exe"}) {
@@ -127,17 +131,23 @@ TEST_F(Faults, HalfWrittenUninstallListLeavesTheEarlierOne) {
     earlier += installDir + "\\old\\file" + std::to_string(earlier.size()) + ".txt\r\n";
   WriteFile(installDir + "\\UNINST\\zidid1o1_0.log", earlier);
   const Tree before = Snapshot(installDir);
-  ExpectRollBackBox(1);
-  // Files up to 2000 bytes can be written: every member and shortcut, not the merged list.
+  std::string shown;
+  toolkit::headless::SetBoxHandler([&](const toolkit::headless::BoxInfo& box) {
+    shown = box.text;
+    return toolkit::headless::BoxAnswer(ModalResult::OK);
+  });
+  // Files up to 2800 bytes can be written: every member, shortcut and the journal, not the
+  // merged list.
   signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   rlimit limited = old;
-  limited.rlim_cur = 2000;
+  limited.rlim_cur = 2800;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   Run();
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
+  EXPECT_NE(shown.find("zidid1o1_0.log"), std::string::npos) << shown;
   EXPECT_EQ(ReadFile(installDir + "\\UNINST\\zidid1o1_0.log"), earlier);
   EXPECT_TRUE(Snapshot(installDir) == before);
 }
