@@ -72,7 +72,7 @@ class Win32File final : public File {
         break;
       }
       if (put == 0) {
-        lastError_ = FsError::DiskFull;  // accepted without taking a byte: no room
+        lastError_ = FsError::Other;  // accepted without taking a byte
         break;
       }
       done += put;
