@@ -144,18 +144,21 @@ class File {
 };
 
 // Moves `from` to `to` on one volume in one step, replacing a file at `to` (never a
-// folder), and returns once the move is on the disk: there is no moment without a file at
-// `to` (Windows: MoveFileEx with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH;
-// POSIX: rename, then fsync of the target's folder).
+// folder, nor a read-only file: AccessDenied), and returns once the move is on the disk:
+// there is no moment without a file at `to` (Windows: MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH; POSIX: rename, then fsync of the
+// target's folder). Another drive is another volume: FsError::Other.
 FsError MoveFileReplacing(const std::string& from, const std::string& to);
 // Makes the entries of a folder (files created, renamed or deleted in it) reach the disk:
 // POSIX fsync of the folder; Windows has nothing to do (its file systems keep their own
-// log of such changes) and returns None.
+// log of such changes). Both answer None for an existing folder, NotFound or PathNotFound
+// for a missing one and Invalid for a file.
 FsError FlushFolder(const std::string& folder);
 // Deletes the file at the next start of the system (Windows: MoveFileEx with
 // MOVEFILE_DELAY_UNTIL_REBOOT, which needs an administrator). POSIX records it, as Windows
 // does, in the sandbox registry's value PendingFileRenameOperations of
-// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager.
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager. A path that is not
+// there gives NotFound or PathNotFound (Windows would record it).
 FsError DeleteFileAtReboot(const std::string& path);
 // The files waiting for deletion at the next start, as Windows paths (for checks).
 std::vector<std::string> FilesDeletedAtReboot();
@@ -170,9 +173,10 @@ struct DiskSpace {
 };
 std::optional<DiskSpace> GetDiskSpace(const std::string& path);
 
-// The short (8.3) form of an existing path (GetShortPathNameW); nullopt when there is none
-// (the volume keeps no short names, the path does not exist). POSIX: only a short name a
-// test set (posix::SimulateShortName).
+// The short (8.3) form of an existing path (GetShortPathNameW), every name of it an 8.3 name
+// (winpath::IsShortName); nullopt when there is none (the volume keeps no short names, the
+// path does not exist). A path of 8.3 names is its own short form. POSIX: only the short
+// names a test set (posix::SimulateShortName).
 std::optional<std::string> ShortPathName(const std::string& path);
 
 // ---------------------------------------------------------------------------------------
@@ -207,7 +211,9 @@ bool HasInteractiveDesktop();
 // A machine-wide lock, released by the system when the process ends however it ends.
 // Windows: the named mutex "Global\<name>" (one abandoned by a dead process counts as
 // free); POSIX: flock on the sandbox's file C:\windows\<name>.lock. TryAcquire gives
-// nullptr when another process holds it.
+// nullptr when another process holds it, when this one holds it already, and for a name
+// with "\" or "/". The lock is let go when the object is destroyed (on Windows by the thread
+// that took it).
 class MachineLock {
  public:
   static std::unique_ptr<MachineLock> TryAcquire(const std::string& name);

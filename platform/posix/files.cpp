@@ -457,6 +457,7 @@ FsError MoveFileReplacing(const std::string& from, const std::string& to) {
         winpath::FileNameOf(winpath::DropTrailingBackslash(winpath::ToBackslashes(to)));
     target = HostFolderOf(source) + "/" + literal;
     if (literal.empty() || target == source) return FsError::None;
+    seen = posix::Seen{};  // the lookup saw the source, not the new spelling
   }
   struct stat targetStat {};
   const bool targetExists = LinkStat(target, seen, &targetStat);

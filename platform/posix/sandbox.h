@@ -22,9 +22,11 @@ void MapDrive(char letter, const std::string& hostFolder, DriveType type = Drive
 // attributes, listing) still works.
 void SimulateInUse(const std::string& path, bool inUse);
 
-// Makes the file system take at most `bytes` more bytes of file writes, as a disk that fills
-// up would: a write gets what is left and reports the shorter count, later writes get
-// nothing. A negative value lifts the limit.
+// Makes the file system take at most `bytes` more bytes of file writes (File::Write and the
+// bytes CopyFile writes), as a disk that fills up would: a write gets what is left and
+// reports the shorter count, with File::LastError DiskFull; later writes get nothing, and a
+// copy that does not fit fails with DiskFull and leaves nothing. A negative value lifts the
+// limit.
 void LimitWrites(int64_t bytes);
 
 // Makes GetDiskSpace answer `bytes` free for every path on drive `letter`, as a test's
@@ -43,6 +45,14 @@ void SimulateLoaded(const std::string& path, bool loaded);
 // program started. Every such operation of the POSIX backend counts one; with
 // SETUP_KILL_AT=N in the environment the process ends by SIGKILL just before its Nth
 // operation, and with SETUP_COUNT_OPERATIONS=FILE it writes its count to FILE at exit.
+// One each: File::Open in Create mode, File::Write (of at least one byte),
+// File::SetTimeAndAttributes, DeleteFile, CopyFile, MoveFile, MoveFileReplacing,
+// CreateDirectory, each level ForceDirectories makes, RemoveDirectory, SetAttributes,
+// SetLastWriteTime, every registry write or deletion that changes the registry file,
+// CreateShellLink (with the file it writes), DeleteFileAtReboot. A call counts when it makes
+// the system call that changes the disk, whatever that answers; one the backend refuses by
+// its own checks first (a read-only, held or loaded file, a target that is there, a file it
+// found missing) counts nothing. Reads, looks, flushes and the machine lock count nothing.
 uint64_t OperationCount();
 
 // Makes ProgramPath answer `windowsPath` (a test's stand-in for the setup program); ""

@@ -42,6 +42,17 @@ bool IsReadOnlyFile(DWORD attributes) {
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Two paths that name one file, letter case aside.
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  wchar_t fullA[MAX_PATH + 1];
+  wchar_t fullB[MAX_PATH + 1];
+  const DWORD lengthA = GetFullPathNameW(a.c_str(), MAX_PATH + 1, fullA, nullptr);
+  const DWORD lengthB = GetFullPathNameW(b.c_str(), MAX_PATH + 1, fullB, nullptr);
+  return lengthA != 0 && lengthA <= MAX_PATH && lengthB != 0 && lengthB <= MAX_PATH &&
+         CompareStringOrdinal(fullA, static_cast<int>(lengthA), fullB, static_cast<int>(lengthB),
+                              TRUE) == CSTR_EQUAL;
+}
+
 class Win32File final : public File {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
@@ -72,7 +83,7 @@ class Win32File final : public File {
         break;
       }
       if (put == 0) {
-        lastError_ = FsError::DiskFull;  // accepted without taking a byte: no room
+        lastError_ = FsError::Other;  // accepted without taking a byte
         break;
       }
       done += put;
@@ -225,9 +236,10 @@ FsError MoveFileReplacing(const std::string& from, const std::string& to) {
   std::wstring target;
   if (!ToWidePath(from, &source) || !ToWidePath(to, &target)) return FsError::Invalid;
   // Windows refuses a folder or a read-only file as the target; Wine would replace a
-  // read-only file (and root's Wine, an empty folder), so both are refused here as well.
+  // read-only file, so both are refused here as well (the file itself in another spelling
+  // is only renamed).
   const DWORD existing = GetFileAttributesW(target.c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES &&
+  if (existing != INVALID_FILE_ATTRIBUTES && !SamePath(source, target) &&
       ((existing & FILE_ATTRIBUTE_DIRECTORY) || IsReadOnlyFile(existing)))
     return FsError::AccessDenied;
   return MoveFileExW(source.c_str(), target.c_str(),

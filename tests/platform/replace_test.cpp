@@ -73,6 +73,21 @@ TEST(Replace, TheNewFileKeepsItsOwnAttributes) {
   EXPECT_EQ(ReadBytes(dir / "list.log"), "new list");
 }
 
+// The file itself under another spelling stays, read-only or not (Windows and the sandbox
+// give it the new spelling; Wine 8 keeps the old one).
+TEST(Replace, AFileByItselfInAnotherSpellingStays) {
+  ScratchFolder dir;
+  WriteBytes(dir / "readme.txt", "x");
+  ASSERT_EQ(platform::SetAttributes(dir / "readme.txt", platform::kAttrReadOnly), FsError::None);
+  EXPECT_EQ(platform::MoveFileReplacing(dir / "readme.txt", dir / "README.TXT"), FsError::None);
+  const auto entries = platform::ListDirectory(dir.Path());
+  ASSERT_TRUE(entries.has_value());
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_TRUE(platform::AnsiSameText(entries->front().name, "README.TXT"));
+  EXPECT_EQ(ReadBytes(dir / "readme.txt"), "x");
+  platform::SetAttributes(dir / "readme.txt", platform::kAttrNormal);
+}
+
 TEST(Flush, FilesAndFoldersReachTheDisk) {
   ScratchFolder dir;
   {

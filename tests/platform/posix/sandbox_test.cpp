@@ -165,6 +165,14 @@ TEST(Sandbox, CaseOnlyRenameTakesTheNewSpelling) {
   ASSERT_TRUE(entries.has_value());
   ASSERT_EQ(entries->size(), 1u);
   EXPECT_EQ(entries->front().name, "ReadMe.Txt");
+  // Replacing it by itself under another spelling renames it the same way, read-only or not.
+  ASSERT_EQ(platform::SetAttributes(dir / "readme.txt", platform::kAttrReadOnly), FsError::None);
+  EXPECT_EQ(platform::MoveFileReplacing(dir / "readme.txt", dir / "README.TXT"), FsError::None);
+  const auto renamed = platform::ListDirectory(dir.Path());
+  ASSERT_TRUE(renamed.has_value());
+  ASSERT_EQ(renamed->size(), 1u);
+  EXPECT_EQ(renamed->front().name, "README.TXT");
+  platform::SetAttributes(dir / "readme.txt", platform::kAttrNormal);
 }
 
 TEST(Sandbox, ShellExecuteStartsAnExecutableFile) {
