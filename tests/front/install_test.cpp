@@ -2,7 +2,6 @@
 // created and write-tested, the skip list, the environment choice, and the progress window
 // placed under the main window and shown modally.
 #include "engine/mainstu3.h"
-#include "engine/texts.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
 #include "tests/front/support.h"
@@ -68,7 +67,9 @@ TEST_F(InstallTest, EachCheckRefusesWithItsMessageAndTheWindowWaits) {
       {"a device name inside", WithoutRequiredFiles(), Dir + "\\lpt1.txt\\LM4", MsgKind::Error,
        "Невозможно создать каталог \"" + Dir + "\\lpt1.txt\\LM4\"" + kChooseAnother},
       {"too long", WithoutRequiredFiles(), tooLong, MsgKind::Error,
-       engine::FolderTooLongText(tooLong)},
+       "Путь к каталогу \"" + tooLong +
+           "\" слишком длинный: имена устанавливаемых файлов превысят 259 символов.\r\n"
+           "Выберите другой каталог для установки задачника."},
       {"not writable", WithoutRequiredFiles(), Dir + "\\Locked", MsgKind::Error,
        "Каталог \"" + Dir + "\\Locked\" закрыт на запись" + kChooseAnother},
   };

@@ -29,11 +29,10 @@ run_setup(3)
 expect_line("[Ошибка] Не найден файл setup.dat.\nВыполнить установку задачника ZI did 1O невозможно.\n  -> OK")
 
 # The automatic start into a folder without the base product: the refusal, answered with
-# OK; then nothing is left to do without a user.
+# OK; a run that nobody watches then ends with the code of a failed check.
 file(WRITE "${WORK}/Setup/setup.dat" "")
 file(WRITE "${WORK}/Setup/setup.ini" "[Main]\nAutoRun=1\nInstallDir=C:\\Base\n")
-run_setup(3)
+run_setup(4)
 expect_line("[Ошибка] Для успешной установки задачника ZI did 1O")
 expect_line("В каталоге \"C:\\Base\" базовый вариант задачника не найден.\n  -> OK")
-expect_line("setup: nothing is left to do without a user; the program ends.")
 file(REMOVE_RECURSE "${WORK}")
