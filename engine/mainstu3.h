@@ -125,6 +125,7 @@ class TInstF3 : public toolkit::TForm {
   bool Retrying(const std::string& target, const std::function<platform::FsError()>& attempt);
   void RemoveDoneStagingFolders(const PlannedMember& member);
   // shell.cpp
+  std::string UninstallListFile() const;
   void AnnounceShell();
   std::vector<std::string> RecordableLines(const std::vector<std::string>& lines);
   // completion.cpp

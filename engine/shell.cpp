@@ -113,6 +113,9 @@ void TInstF3::AnnounceShell() {
       journal_->Add(Kind::ReplacedLink, file, HexOf(*bytes));
     }
   }
+  // The uninstall list's new copy, written after the shortcuts: undone like a new file until
+  // it has taken the list's place.
+  journal_->Add(Kind::NewFile, UninstallListFile() + std::string(own::kListNewSuffix));
   FlushJournal();
 }
 
@@ -148,10 +151,13 @@ void TInstF3::CreateShortcuts() {
   }
 }
 
+std::string TInstF3::UninstallListFile() const {
+  return winpath::Join(winpath::Join(Descriptor.InstallDir, own::kUninstallFolder),
+                       Descriptor.UninstallLogName);
+}
+
 void TInstF3::WriteUninstallListFile() {
-  const SetupDescriptor& d = Descriptor;
-  const std::string file = winpath::Join(winpath::Join(d.InstallDir, own::kUninstallFolder),
-                                         d.UninstallLogName);
+  const std::string file = UninstallListFile();
   std::vector<std::string> lines = RecordableLines(UninstallList);
   if (platform::FileOrLinkExists(file)) {
     // An earlier installation into this folder: its list keeps its header and its order,

@@ -29,10 +29,11 @@ import shutil
 import stat
 import subprocess
 import sys
-import tempfile
+import time
 
 PASSWORD = "4718293047182930471829304718293047"
 INSTALL_DIR = r"C:\Program Files\LM4"
+LIST = "Program Files/LM4/UNINST/zidid1o1_0.log"
 OLD_TIME = "2024-01-01 10:00:00"
 NEW_TIME = "2024-03-01 10:00:00"
 
@@ -139,9 +140,15 @@ class Machine:
             env["SETUP_KILL_AT"] = str(kill_at)
         if count_file is not None:
             env["SETUP_COUNT_OPERATIONS"] = count_file
-        done = subprocess.run([os.path.join(self.setup, "setup")], env=env, cwd=self.setup,
-                              capture_output=True, text=True, timeout=120)
-        return done.returncode, done.stdout + done.stderr
+        for attempt in range(50):
+            try:
+                done = subprocess.run([os.path.join(self.setup, "setup")], env=env,
+                                      cwd=self.setup, capture_output=True, text=True, timeout=120)
+                return done.returncode, done.stdout + done.stderr
+            except OSError as e:  # another thread's child still holds the copied program
+                if e.errno != 26 or attempt == 49:
+                    raise
+                time.sleep(0.05)
 
 
 def new_machine(root, setup3):
@@ -279,12 +286,13 @@ class Sweep:
             if allowed and entry[1] not in allowed:
                 problems.append(f"  {rel} holds {entry[1][:60]!r} after the kill")
 
-        # 3. Again with a damaged second volume (from a copy of the killed state).
+        # 3. Again with a damaged second volume (from a copy of the killed state): the folder
+        # as before, or as installed where the run had committed (its list in place).
+        committed = now.get(LIST) == self.reference.get(LIST) != self.before.get(LIST)
         damaged = Machine(killed.root + "-damaged")
         shutil.copytree(killed.root, damaged.root, symlinks=True)
         code, out = damaged.run(self.bad2)
-        finished = "была прервана после копирования файлов" in out
-        expected = self.reference_folder if finished else self.before_folder
+        expected = self.reference_folder if committed else self.before_folder
         if code not in (2, 4):
             problems.append(f"  with a damaged volume the setup ended with {code}:\n{out}")
         diff = differences(snapshot(damaged, INSTALL_DIR), expected)
