@@ -51,6 +51,9 @@
 #   linked into the prefix's Fonts folder, where Wine finds them (Debian's Wine 8 looks for
 #   them under a path that its file layer refuses), and Arial, Times New Roman and Courier
 #   New are replaced by the metric-compatible Liberation fonts (fonts-liberation).
+#   Microsoft Sans Serif (the TrueType MS Sans Serif, which programs take at sizes the raster
+#   font lacks) is replaced by Wine's Tahoma: Wine 8 crashes laying out Liberation Sans text
+#   in a multi-line edit field at some sizes (in its OpenType mark positioning).
 set -uo pipefail
 
 [ $# -ge 1 ] || { echo "usage: wine-run.sh PROGRAM [ARGS...]" >&2; exit 3; }
@@ -200,7 +203,7 @@ done
 
 # The prefix's settings (see the header) and the run's DPI, in one registry import. The
 # marker tells a prepared prefix (or a copy of a prepared template) from an older one.
-prepared_marker=$WINEPREFIX/.wine-run-prepared-2
+prepared_marker=$WINEPREFIX/.wine-run-prepared-3
 settings=$work/settings.reg
 echo REGEDIT4 >"$settings"
 if [ ! -f "$prepared_marker" ]; then
@@ -213,6 +216,7 @@ if [ ! -f "$prepared_marker" ]; then
 "Arial"="Liberation Sans"
 "Times New Roman"="Liberation Serif"
 "Courier New"="Liberation Mono"
+"Microsoft Sans Serif"="Tahoma"
 REG
 fi
 if [ -n "${WINE_RUN_DPI:-}" ]; then

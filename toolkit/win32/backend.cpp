@@ -20,6 +20,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -81,6 +82,18 @@ int UnscaledUp(int screenPixels) {
   return (std::max(screenPixels, 0) * 96 + ScreenDpi() - 1) / ScreenDpi();
 }
 
+// Whether a font is scalable or has a character height within a pixel of `height`.
+static bool HasCharacterHeight(HFONT font, int height) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0 ||
+         std::abs(tm.tmHeight - tm.tmInternalLeading - height) <= 1;
+}
+
 // The setup's texts are Russian: a font asked for with the default character set is made
 // with the Cyrillic one, so the font mapper picks a face that has those letters whatever
 // the system's ANSI code page is.
@@ -102,6 +115,14 @@ HFONT FontHandle(const TFont& font) {
   const std::wstring face = Wide(font.Name);
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   HFONT handle = CreateFontIndirectW(&lf);
+  // The window font MS Sans Serif is a raster font of a few sizes; scaled to a size it does
+  // not have (200 % and more), it would come out smaller than designed. Its TrueType
+  // successor, which Windows has had since Windows 2000, takes its place there.
+  if (font.Name == "MS Sans Serif" && !HasCharacterHeight(handle, -lf.lfHeight)) {
+    DeleteObject(handle);
+    wcsncpy(lf.lfFaceName, L"Microsoft Sans Serif", LF_FACESIZE - 1);
+    handle = CreateFontIndirectW(&lf);
+  }
   cache[key] = handle;
   return handle;
 }

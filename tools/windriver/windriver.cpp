@@ -14,8 +14,9 @@
 //                           (posted to the window itself, whatever has the focus)
 //   keys|CAPTION|TEXT       type TEXT on the keyboard while the window is the foreground
 //                           window: the keystrokes reach whichever control has the focus,
-//                           as a person's do. {enter}, {esc}, {tab}, {space}, {back}, {up},
-//                           {down}, {f1}...{f12} name keys; every other character is typed
+//                           as a person's do. {enter}, {esc}, {tab}, {space}, {back}, {del},
+//                           {home}, {end}, {up}, {down}, {f1}...{f12} name keys ({back*5}:
+//                           five times); every other character is typed
 //   focus|CAPTION|CLASS|TEXT wait until the first control of that class and text (any text
 //                           when empty) in the window has the keyboard focus
 //   expect|CAPTION|TEXT     wait until the window holds a control showing exactly TEXT
@@ -80,10 +81,15 @@ std::vector<wd::Keystroke> Keystrokes(const std::string& text) {
     if (chars[i] == u'{') {
       const size_t close = chars.find(u'}', i);
       if (close == std::u16string::npos) throw std::invalid_argument("no } in " + text);
-      const std::string name = platform::Utf16ToUtf8(chars.substr(i + 1, close - i - 1));
+      std::string name = platform::Utf16ToUtf8(chars.substr(i + 1, close - i - 1));
+      int times = 1;
+      if (const size_t star = name.find('*'); star != std::string::npos) {
+        times = std::stoi(name.substr(star + 1));
+        name.resize(star);
+      }
       const std::pair<const char*, unsigned> named[] = {
-          {"enter", 13}, {"esc", 27}, {"tab", 9},   {"space", 32},
-          {"back", 8},   {"up", 38},  {"down", 40},
+          {"enter", 13}, {"esc", 27},  {"tab", 9}, {"space", 32}, {"back", 8},
+          {"end", 35},   {"home", 36}, {"up", 38}, {"down", 40},  {"del", 46},
       };
       unsigned code = 0;
       for (const auto& [n, c] : named)
@@ -91,7 +97,7 @@ std::vector<wd::Keystroke> Keystrokes(const std::string& text) {
       if (code == 0 && name.size() >= 2 && name[0] == 'f')
         code = 111 + static_cast<unsigned>(std::stoi(name.substr(1)));
       if (code == 0) throw std::invalid_argument("unknown key {" + name + "}");
-      keys.push_back({code, 0});
+      keys.insert(keys.end(), static_cast<size_t>(times), wd::Keystroke{code, 0});
       i = close;
     } else {
       keys.push_back({0, chars[i]});
