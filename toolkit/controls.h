@@ -7,7 +7,8 @@
 // or does nothing more (toolkit/headless). So the model alone is a complete picture of the
 // windows that tests inspect and drive.
 //
-// Positions are pixels relative to the parent's client area at 96 DPI. Events are
+// Positions are pixels relative to the parent's client area at 96 DPI, as designed (the
+// Win32 backend scales them, and the fonts, to the system's DPI on the screen). Events are
 // std::function members, called only when assigned, with the control as Sender.
 #pragma once
 

@@ -219,6 +219,7 @@ HICON ProgramIcon(int size) {
 class Win32BackendImpl final : public detail::Backend {
  public:
   Win32BackendImpl() {
+    ScreenDpi();  // declares the program DPI-aware before any window or metric exists
     InitCommonControls();
     HINSTANCE inst = GetModuleHandleW(nullptr);
     HICON icon = ProgramIcon(GetSystemMetrics(SM_CXICON));
