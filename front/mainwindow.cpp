@@ -164,7 +164,11 @@ void TInstF1::Timer1Timer(TObject*) {
 void TInstF1::Button1Click(TObject*) {
   const std::string start =
       platform::DirectoryExists(Edit1->Text()) ? Edit1->Text() : engine::Descriptor.ProgramFilesDir;
-  if (const auto chosen = SelectDirectory("Выбор каталога", start)) Edit1->SetText(*chosen);
+  const auto chosen = SelectDirectory("Выбор каталога", start);
+  if (!chosen) return;
+  // A long folder shows its end: the last folder name is the one the user just chose.
+  Edit1->SetText(*chosen);
+  Edit1->SetSelStart(static_cast<int>(chosen->size()));
 }
 
 void TInstF1::Button2Click(TObject* sender) {

@@ -2,6 +2,8 @@
 // to this product and to no other. Data only; start-up assigns it in this order.
 #include "front/product.h"
 
+#include "front/product_version.h"
+
 namespace front {
 
 const Product& ThisProduct() {
@@ -14,7 +16,7 @@ const Product& ThisProduct() {
       .FolderPrompt = "Задачник будет установлен в следующем каталоге:",
       .ProposedSubfolder = "\\LM4",
       .VolumeCount = 1,
-      .Version = "1.0",
+      .Version = PRODUCT_VERSION_TEXT,
       .AssignValues = AssignProductValues,
   };
   return product;

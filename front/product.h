@@ -1,6 +1,7 @@
 // What a setup installs: the product record that start-up takes. This build's product lives
-// in product.cpp, data only; another product is a change of that one file (tests build
-// products of their own from it).
+// in product.cpp, data only, with the texts of its version resource beside it in
+// product_version.h; another product is a change of those two files (tests build products
+// of their own from them).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,10 @@
 # Installs every Debian package the project needs. Safe to run again: it installs only
 # what is missing and runs `apt-get update` at most once.
 #
+# Windows programs under Wine are drawn with Windows' usual fonts: Wine's own (MS Sans Serif,
+# Tahoma, Marlett) and the metric-compatible Liberation fonts standing for Arial, Times New
+# Roman and Courier New (scripts/wine-run.sh maps them in every prefix).
+#
 # Both Windows routes are provided for: mingw-w64 for i686 (the product) and x86_64, and
 # 64-bit Wine beside the 32-bit one. Some machines cannot run i386 programs at all; there
 # 32-bit Wine (wine32:i386) may not install or start, which only rules out the win32 route
@@ -15,6 +19,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64
+  fonts-wine fonts-liberation fonts-liberation2
   xvfb xdotool imagemagick x11-utils
   zip unzip libarchive-tools libdeflate-tools python3 libdeflate-dev locales
   hyperfine strace

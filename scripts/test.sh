@@ -64,6 +64,14 @@ win32_is_pe32() {
 echo "== the win32 build's programs are PE32 i386"
 step "win32 programs are PE32 i386" win32_is_pe32
 
+# setup.exe and setup3.exe as Windows loads them (import table, entry point, manifest,
+# version resource, icon), in every Windows build made; no Wine needed.
+for preset in $(printf '%s\n' win32 "$wine_arch" | sort -u); do
+  echo "== the setup programs of $preset as Windows loads them"
+  step "setup programs as Windows loads them ($preset)" \
+    ctest --test-dir "build/$preset" -L pe --output-on-failure "${filter[@]}"
+done
+
 # One booted Wine prefix per architecture, copied for every Windows test run (booting takes
 # 10-30 s).
 template=$root/build/wine-template-$wine_arch

@@ -37,10 +37,23 @@
 #                      program ends or times out (for test artifacts)
 #   WINE_RUN_PREFIX_HOOK a command run before the program starts, with WINEPREFIX set and WINE
 #                      naming the prefix's Wine (in the run's locale): `"$WINE" reg add ...`
+#   WINE_RUN_DPI       the system's DPI for the run (Wine's LogPixels): 96 (the default), 120,
+#                      144, 192 for a screen at 100, 125, 150, 200 % scaling
+#   WINE_RUN_SCREEN    the virtual screen's size, WIDTHxHEIGHT (default 1024x768; windows at
+#                      192 DPI need a larger one, such as 2048x1536)
 #
-# Every prefix is set so that Wine draws the window frames itself (X11 driver "Managed"=N):
-# the virtual display has no window manager, and Wine would otherwise wait 2 s for one each
-# time it hides a window; the frames it draws also put the captions into screenshots.
+# Every prefix is prepared once (a template carries it to its copies):
+# - Wine draws the window frames itself (X11 driver "Managed"=N): the virtual display has no
+#   window manager, and Wine would otherwise wait 2 s for one each time it hides a window;
+#   the frames it draws also put the captions into screenshots;
+# - Windows' usual fonts are there, so that windows are drawn as on Windows: Wine's own
+#   fonts (MS Sans Serif, Tahoma, Marlett for the caption buttons; package fonts-wine) are
+#   linked into the prefix's Fonts folder, where Wine finds them (Debian's Wine 8 looks for
+#   them under a path that its file layer refuses), and Arial, Times New Roman and Courier
+#   New are replaced by the metric-compatible Liberation fonts (fonts-liberation).
+#   Microsoft Sans Serif (the TrueType MS Sans Serif, which programs take at sizes the raster
+#   font lacks) is replaced by Wine's Tahoma: Wine 8 crashes laying out Liberation Sans text
+#   in a multi-line edit field at some sizes (in its OpenType mark positioning).
 set -uo pipefail
 
 [ $# -ge 1 ] || { echo "usage: wine-run.sh PROGRAM [ARGS...]" >&2; exit 3; }
@@ -58,7 +71,8 @@ if [ -z "${WINE_RUN_DISPLAY:-}" ]; then
   for attempt in 1 2 3 4 5; do
     rm -f "$xwork/displayfd" && mkfifo "$xwork/displayfd"
     exec {dfd}<>"$xwork/displayfd"
-    Xvfb -displayfd "$dfd" -screen 0 1024x768x24 -nolisten tcp >"$xwork/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$dfd" -screen 0 "${WINE_RUN_SCREEN:-1024x768}x24" -nolisten tcp \
+      >"$xwork/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 300); do
       if read -r -t 0.1 display <&"$dfd"; then break; fi
@@ -187,8 +201,39 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 
-if [ $fresh = 1 ]; then
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# The prefix's settings (see the header) and the run's DPI, in one registry import. The
+# marker tells a prepared prefix (or a copy of a prepared template) from an older one.
+prepared_marker=$WINEPREFIX/.wine-run-prepared-3
+settings=$work/settings.reg
+echo REGEDIT4 >"$settings"
+if [ ! -f "$prepared_marker" ]; then
+  cat >>"$settings" <<'REG'
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Times New Roman"="Liberation Serif"
+"Courier New"="Liberation Mono"
+"Microsoft Sans Serif"="Tahoma"
+REG
+fi
+if [ -n "${WINE_RUN_DPI:-}" ]; then
+  printf '\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' \
+    "$WINE_RUN_DPI" >>"$settings"
+fi
+if [ "$(wc -l <"$settings")" -gt 1 ]; then
+  "$wine" reg import "Z:${settings//\//\\}" >/dev/null 2>&1 ||
+    echo "wine-run: the prefix's settings could not be imported" >&2
+fi
+if [ ! -f "$prepared_marker" ]; then
+  fonts=$WINEPREFIX/drive_c/windows/Fonts
+  mkdir -p "$fonts"
+  for font in /usr/share/wine/fonts/*; do
+    [ -e "$font" ] && [ ! -e "$fonts/${font##*/}" ] && ln -s "$font" "$fonts/"
+  done
+  touch "$prepared_marker"
 fi
 if [ -n "${WINE_RUN_PREFIX_HOOK:-}" ]; then
   WINE=$wine bash -c "$WINE_RUN_PREFIX_HOOK"

@@ -58,6 +58,8 @@ class Backend {
   virtual std::optional<std::string> SelectDirectory(const std::string& caption,
                                                      const std::string& startDir) = 0;
   virtual void SetCursor(Cursor cursor) = 0;
+  // Log-off and shutdown refused with this reason, or allowed again (nullopt).
+  virtual void SessionEndBlocked(const std::optional<std::string>& reason) = 0;
   virtual bool SaveScreenImage(const std::string&) { return false; }
 };
 

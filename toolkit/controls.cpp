@@ -297,8 +297,14 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
 
 void TEdit::SetText(const std::string& text) {
   if (text == Text()) return;
+  selStart_ = 0;  // as a window's new text puts its caret at the start
   TWinControl::SetText(text);
   if (OnChange) OnChange(this);
+}
+
+void TEdit::SetSelStart(int value) {
+  selStart_ = std::clamp(value, 0, static_cast<int>(Text().size()));
+  Changed(TChange::State);
 }
 
 // Applies a typed character to a text: Backspace removes the last character, control
@@ -633,6 +639,18 @@ void TComboBox::SetItemIndex(int index) {
 void TComboBox::SelectByUser(int index) {
   SetItemIndex(index);
   if (OnChange) OnChange(this);
+}
+
+void TComboBox::SetDroppedDown(bool value) {
+  if (value == droppedDown_) return;
+  droppedDown_ = value;
+  Changed(TChange::State);
+}
+
+bool TComboBox::DefaultKeyDown(uint16_t key) {
+  if (!droppedDown_ || (key != vkReturn && key != vkEscape)) return false;
+  SetDroppedDown(false);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

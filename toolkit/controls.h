@@ -7,7 +7,8 @@
 // or does nothing more (toolkit/headless). So the model alone is a complete picture of the
 // windows that tests inspect and drive.
 //
-// Positions are pixels relative to the parent's client area at 96 DPI. Events are
+// Positions are pixels relative to the parent's client area at 96 DPI, as designed (the
+// Win32 backend scales them, and the fonts, to the system's DPI on the screen). Events are
 // std::function members, called only when assigned, with the control as Sender.
 #pragma once
 
@@ -163,11 +164,14 @@ class TWinControl : public TControl {
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
 
-  // Keys a control handles itself, so that its form does not treat them as dialog keys.
+  // Keys a control handles itself, so that its form does not treat them as dialog keys
+  // (Enter pressing the default button, Esc the cancel button).
   virtual bool WantsReturn() const { return false; }
-  // The control's own reaction to a typed character (an edit field inserts it).
+  virtual bool WantsEscape() const { return false; }
+  // The control's own reaction to a key that its form left to it (true when the key is used
+  // up, so that no character follows), and to a typed character (an edit field inserts it).
+  virtual bool DefaultKeyDown(uint16_t) { return false; }
   virtual void DefaultKeyPress(char32_t) {}
-  virtual void DefaultKeyDown(uint16_t) {}
 
  protected:
   void ParentFontChanged() override;
@@ -225,10 +229,17 @@ class TIconView : public TControl {
 class TEdit : public TWinControl {
  public:
   explicit TEdit(TComponent* owner);
-  void SetText(const std::string& text) override;  // raises OnChange
+  void SetText(const std::string& text) override;  // raises OnChange; the caret goes to 0
+  // The caret, in bytes of the text; the field scrolls so that the caret is in view (at the
+  // end of the text: its last characters are shown when the text is wider than the field).
+  int SelStart() const { return selStart_; }
+  void SetSelStart(int value);  // kept inside the text
   bool ReadOnly = false;
   TNotifyEvent OnChange;
   void DefaultKeyPress(char32_t key) override;
+
+ private:
+  int selStart_ = 0;
 };
 
 class TButton : public TWinControl {
@@ -374,7 +385,9 @@ class TCheckListBox : public TListBox {
   std::vector<bool> checked_;
 };
 
-// A drop-down list to pick one item from.
+// A drop-down list to pick one item from. While its list is dropped down, Enter and Esc
+// belong to the list (Enter takes the highlighted item, Esc leaves the choice as it was),
+// not to the form's default and cancel buttons.
 class TComboBox : public TWinControl {
  public:
   explicit TComboBox(TComponent* owner);
@@ -382,12 +395,21 @@ class TComboBox : public TWinControl {
   void SetItems(std::vector<std::string> items);
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index);
+  bool DroppedDown() const { return droppedDown_; }
+  void SetDroppedDown(bool value);
   TNotifyEvent OnChange;
   void SelectByUser(int index);  // raises OnChange
+  // The backend reports the real list opening and closing.
+  void DroppedDownFromWindow(bool value) { droppedDown_ = value; }
+
+  bool WantsReturn() const override { return droppedDown_; }
+  bool WantsEscape() const override { return droppedDown_; }
+  bool DefaultKeyDown(uint16_t key) override;  // Enter and Esc close a dropped-down list
 
  private:
   std::vector<std::string> items_;
   int itemIndex_ = -1;
+  bool droppedDown_ = false;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -258,7 +258,7 @@ bool TForm::HandleKeyDown(uint16_t key, unsigned shift) {
       return true;
     }
   }
-  if (key == vkEscape) {
+  if (key == vkEscape && !(focus != nullptr && focus->WantsEscape())) {
     if (TButton* b = CancelButton(); b != nullptr && b->CanFocus()) {
       b->Click();
       return true;
@@ -311,6 +311,7 @@ char32_t TForm::FilterKeyPress(char32_t key) {
 
 void TForm::SendKey(uint16_t key, unsigned shift) {
   if (HandleKeyDown(key, shift)) return;
+  if (activeControl_ != nullptr && activeControl_->DefaultKeyDown(key)) return;
   char32_t ch = 0;
   if (key == vkReturn || key == vkEscape || key == vkBack || key == vkSpace)
     ch = key;
@@ -400,6 +401,14 @@ void TApplication::FormHidden(TForm* form) {
       return;
     }
   }
+}
+
+void TApplication::BlockSessionEnd(const std::string& reason) {
+  CurrentBackend().SessionEndBlocked(reason);
+}
+
+void TApplication::AllowSessionEnd() {
+  CurrentBackend().SessionEndBlocked(std::nullopt);
 }
 
 void TApplication::Reset() {

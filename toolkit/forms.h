@@ -80,14 +80,15 @@ class TForm : public TWinControl {
   bool Active() const;
 
   // Keyboard input as the form receives it: key preview, then the focused control, then
-  // the dialog keys (Enter presses the default button, Esc the cancel button). Return true
-  // when the key was used up.
+  // the dialog keys (Enter presses the default button, Esc the cancel button) unless the
+  // focused control wants them itself. Return true when the key was used up.
   bool HandleKeyDown(uint16_t key, unsigned shift);
   void HandleKeyPress(char32_t key);
   // The key-press handlers only (preview, then the focused control): the character left
   // for the control's own reaction, 0 when a handler swallowed it.
   char32_t FilterKeyPress(char32_t key);
-  // A whole keystroke: key down and, for keys that type a character, key press.
+  // A whole keystroke: key down (the form's rules, then the focused control's own reaction)
+  // and, for keys that type a character, key press.
   void SendKey(uint16_t key, unsigned shift = 0);
 
   TButton* DefaultButton() const;
@@ -158,6 +159,12 @@ class TApplication : public TComponent {
   void Activate(TForm* form);
   // The form stops being shown: the previously active one becomes active again.
   void FormHidden(TForm* form);
+
+  // Log-off and shutdown are refused while the program must not be cut short (an
+  // installation that is placing files): `reason` is what the system shows the user about
+  // the refusal. AllowSessionEnd lets them through again.
+  void BlockSessionEnd(const std::string& reason);
+  void AllowSessionEnd();
 
   // Back to the state of a freshly started program (tests run many programs in one process).
   void Reset();

@@ -108,7 +108,8 @@ TEST_F(BoxesTest, BoxesOfAnEndingApplicationCloseWithCancel) {
   EXPECT_EQ(MessageDlg("Установка завершена.", MsgKind::Information, mbOK), ModalResult::Cancel);
   EXPECT_EQ(SelectDirectory("Выбор каталога", "C:"), std::nullopt);
   EXPECT_EQ(hl::ShownBoxes().size(), 2u);
-  EXPECT_EQ(hl::UnmetExpectations().size(), 1u) << "the expectation is left for a box that can be answered";
+  EXPECT_EQ(hl::UnmetExpectations().size(), 1u)
+      << "the expectation is left for a box that can be answered";
 }
 
 TEST_F(BoxesTest, BoxHandlerAnswersEveryBox) {
@@ -213,6 +214,28 @@ TEST_F(FolderDialogTest, OwnDialogFormListsFoldersAndFilesAndConfirmsMissingFold
   EXPECT_EQ(form.ShowModal(), ModalResult::OK);
   EXPECT_EQ(form.Directory(), start + "\\LM4\\Sub");
   EXPECT_TRUE(hl::UnmetExpectations().empty());
+}
+
+// With the drive list dropped down, Enter and Esc belong to the list: they close it, the
+// dialog stays open, and no key handler of the form sees them. With the list closed, Esc
+// is the dialog's cancel key again.
+TEST_F(FolderDialogTest, EnterAndEscWithTheDriveListDroppedDownCloseOnlyTheList) {
+  TSelectDirForm form(nullptr, "Выбор каталога", root_);
+  form.KeyPreview = true;
+  std::vector<char32_t> seen;
+  form.OnKeyPress = [&](TObject*, char32_t& key) { seen.push_back(key); };
+  hl::WhenIdle([&] {
+    form.DriveCombo->SetFocus();
+    for (uint16_t key : {vkEscape, vkReturn}) {
+      form.DriveCombo->SetDroppedDown(true);  // F4 or a click on the arrow
+      hl::SendKey(form, key);
+      EXPECT_FALSE(form.DriveCombo->DroppedDown()) << key;
+      EXPECT_EQ(form.GetModalResult(), ModalResult::None) << key << " closed the dialog";
+    }
+  });
+  hl::WhenIdle([&] { hl::SendKey(form, vkEscape); });
+  EXPECT_EQ(form.ShowModal(), ModalResult::Cancel);
+  EXPECT_TRUE(seen.empty()) << "the form saw a key that the list or the cancel button took";
 }
 
 }  // namespace

@@ -173,6 +173,49 @@ TEST_F(FormsTest, EscClosesAFormThroughItsKeyPressHandler) {
   EXPECT_EQ(f.form->ShowModal(), ModalResult::Cancel);
 }
 
+// A box or a modal form over a form leaves the form's focused control as it was: once it
+// closes, keys go on into the field that had them.
+TEST_F(FormsTest, TheFocusedFieldKeepsTheFocusWhileABoxOrFormIsShownOverIt) {
+  TForm* main = Application->CreateForm<TForm>();
+  auto* field = new TEdit(main);
+  field->SetParent(main);
+  auto* install = new TButton(main);
+  install->SetParent(main);
+  install->SetDefault(true);
+  install->OnClick = [](TObject*) {
+    MessageDlg("В каталоге \"C:\\\" базовый вариант задачника не найден.", MsgKind::Error, mbOK);
+  };
+  OkCancelForm viewer;
+  main->SetActiveControl(field);
+  hl::ExpectBox(MsgKind::Error, "В каталоге \"C:\\\" базовый вариант задачника не найден.",
+                ModalResult::OK);
+  hl::WhenIdle([&] {
+    for (uint16_t key : {uint16_t{'C'}, uint16_t{vkReturn}}) hl::SendKey(*main, key, ssShift);
+    EXPECT_EQ(main->ActiveControl(), field) << "after the box";
+    hl::WhenIdle([&] { hl::Click(*viewer.ok); });
+    viewer.form->ShowModal();
+    EXPECT_EQ(main->ActiveControl(), field) << "after the modal form";
+    EXPECT_EQ(Application->ActiveForm(), main);
+    hl::SendKey(*main, 'D', ssShift);
+    Application->Terminate();
+  });
+  Application->Run();
+  EXPECT_EQ(field->Text(), "CD");
+}
+
+// Log-off and shutdown are refused with the reason given, until they are allowed again.
+TEST_F(FormsTest, TheSessionsEndIsBlockedWithItsReasonUntilAllowed) {
+  EXPECT_EQ(hl::SessionEndBlockReason(), std::nullopt);
+  Application->BlockSessionEnd("Идёт установка задачника ZI did 1O");
+  EXPECT_EQ(hl::SessionEndBlockReason(),
+            std::optional<std::string>("Идёт установка задачника ZI did 1O"));
+  Application->AllowSessionEnd();
+  EXPECT_EQ(hl::SessionEndBlockReason(), std::nullopt);
+  Application->BlockSessionEnd("Идёт установка");
+  hl::Reset();
+  EXPECT_EQ(hl::SessionEndBlockReason(), std::nullopt) << "a fresh program may end";
+}
+
 TEST_F(FormsTest, TerminateEndsNestedModalLoopsWithCancel) {
   TForm* main = Application->CreateForm<TForm>();
   OkCancelForm outer, inner;

@@ -53,6 +53,26 @@ TEST_F(LayoutTest, AutoSizedLabelWidthPlacesTheFieldBesideIt) {
   EXPECT_EQ(prompt->Width(), backend.TextExtent(big, text).cx);
 }
 
+// The caret of an edit field: at the start of a new text (as a window puts it), where the
+// program places it inside the text, and never beyond its end.
+TEST_F(LayoutTest, EditFieldCaretStaysInsideItsText) {
+  TForm form(nullptr);
+  auto* field = new TEdit(&form);
+  field->SetParent(&form);
+  const std::string folder = "C:\\Program Files\\Очень длинное имя каталога";
+  field->SetText(folder);
+  EXPECT_EQ(field->SelStart(), 0);
+  field->SetSelStart(static_cast<int>(folder.size()));
+  EXPECT_EQ(field->SelStart(), static_cast<int>(folder.size()));
+  field->SetSelStart(10000);
+  EXPECT_EQ(field->SelStart(), static_cast<int>(folder.size()));
+  field->SetSelStart(-3);
+  EXPECT_EQ(field->SelStart(), 0);
+  field->SetSelStart(5);
+  field->SetText("C:\\LM4");
+  EXPECT_EQ(field->SelStart(), 0) << "a new text puts the caret at its start";
+}
+
 TEST_F(LayoutTest, RightAlignedAutoSizedLabelKeepsItsRightEdge) {
   TForm form(nullptr);
   auto* label = new TLabel(&form);

@@ -308,6 +308,195 @@ TEST(Win32Forms, KeysQueuedWhileBusyAreHandledInOrder) {
   EXPECT_EQ(s.edit->Text(), "ab");
 }
 
+// Waits until `condition` holds (polling), false when the time is up.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Types on the keyboard into `window`, once it is the foreground window.
+void Type(wd::Window window, const std::vector<wd::Keystroke>& keys) {
+  Check(WaitFor([&] { return wd::ForegroundWindow() == window; }),
+        "the window does not come to the foreground, so typing would go elsewhere");
+  Check(wd::TypeKeystrokes(keys), "the keystrokes were not sent");
+}
+
+std::vector<wd::Keystroke> Text(const std::u16string& text) {
+  std::vector<wd::Keystroke> keys;
+  for (char16_t c : text) keys.push_back({0, c});
+  return keys;
+}
+
+const wd::Keystroke kEnter{vkReturn, 0}, kEsc{vkEscape, 0}, kTab{vkTab, 0}, kF4{115, 0},
+    kDown{40, 0};
+
+// After a box closes, the form under it gives the focus back to the field that had it, and
+// typing on the keyboard goes on there: the keystrokes go to the focused control of the
+// foreground window, as a person's do.
+TEST(Win32Forms, TheFocusComesBackToItsFieldWhenABoxCloses) {
+  ModalSetup s;
+  s.ok->ModalResultValue = ModalResult::None;
+  s.ok->OnClick = [](TObject*) { MessageDlg("Каталог не найден.", MsgKind::Error, mbOK); };
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window edit = Need(wd::FindChild(dialog, "EDIT", ""), "edit");
+    Check(WaitFor([&] { return wd::FocusOf(dialog) == edit; }), "the field has no focus at first");
+    std::vector<wd::Keystroke> keys = Text(u"C:\\");
+    keys.push_back(kEnter);  // the default button opens the box
+    Type(dialog, keys);
+    const wd::Window box = Need(wd::WaitForWindow("Ошибка", "TkForm", kWaitMs), "the box");
+    Type(box, {kEnter});
+    Check(wd::WaitUntilGone("Ошибка", kWaitMs), "the box stays");
+    Check(WaitFor([&] { return wd::FocusOf(dialog) == edit; }),
+          "the focus did not come back to the field");
+    Type(dialog, Text(u"Игры"));
+    Check(WaitFor([&] { return wd::GetText(edit) == "C:\\Игры"; }),
+          "typing after the box gives " + wd::GetText(edit));
+    Type(dialog, {kEsc});
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_EQ(s.edit->Text(), "C:\\Игры");
+}
+
+// While a modal form runs (the progress window of an installation), nothing closes the
+// program: the task bar's "Close window" and close requests reach the application's window
+// and the main form, which are disabled and ignore them.
+TEST(Win32Forms, CloseRequestsUnderAModalFormAreIgnored) {
+  Application->Title = "Программа установки";
+  ModalSetup s;
+  Application->SetMainForm(&s.main);
+  int asked = 0;
+  s.main.OnCloseQuery = [&](TObject*, bool& canClose) {
+    ++asked;
+    canClose = true;
+  };
+  wd::Window app = 0;
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const wd::Window main = Need(wd::FindTopWindow("Главная форма", "TkForm"), "the main form");
+    app =
+        Need(wd::FindTopWindow("Программа установки", "TkApplication"), "the application's window");
+    Check(!wd::IsEnabled(app), "the application's window is enabled under the modal form");
+    for (wd::Window w : {app, main}) {
+      Check(wd::RequestSystemClose(w) && wd::RequestClose(w), "posting the close requests");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Check(wd::FindTopWindow("Модальная форма", "TkForm").has_value(), "the modal form is gone");
+    Check(wd::Click(Need(wd::FindChild(dialog, "BUTTON", "OK"), "OK")), "pressing OK");
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::OK);
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_TRUE(app != 0 && wd::IsEnabled(app)) << "the application's window stays disabled";
+  EXPECT_EQ(asked, 0) << "a close request reached the main form";
+  EXPECT_TRUE(s.main.Visible());
+  EXPECT_FALSE(Application->Terminated());
+  Application->SetMainForm(nullptr);
+  Application->Title.clear();
+}
+
+// While the session's end is blocked, every window of the program answers no when the
+// system asks whether it may log off or shut down; allowed again, they answer yes.
+TEST(Win32Application, SessionEndIsRefusedWhileBlocked) {
+  Application->Title = "Программа установки";
+  ModalSetup s;
+  Application->SetMainForm(&s.main);
+  auto* allow = new TButton(&s.dialog);
+  allow->SetParent(&s.dialog);
+  allow->SetCaption("Разрешить");
+  allow->SetBounds(10, 85, 100, 25);
+  allow->OnClick = [](TObject*) { Application->AllowSessionEnd(); };
+  Application->BlockSessionEnd("Идёт установка задачника");
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    const std::vector<wd::Window> windows = {
+        dialog, Need(wd::FindTopWindow("Главная форма", "TkForm"), "the main form"),
+        Need(wd::FindTopWindow("Программа установки", "TkApplication"), "the application")};
+    for (wd::Window w : windows)
+      Check(wd::QueryEndSession(w) == std::optional<bool>(false),
+            "a window lets the session end while it is blocked");
+    Check(wd::Click(Need(wd::FindChild(dialog, "BUTTON", "Разрешить"), "Разрешить")), "click");
+    Check(WaitFor([&] { return wd::QueryEndSession(dialog) == std::optional<bool>(true); }),
+          "the session's end stays refused");
+    for (wd::Window w : windows)
+      Check(wd::QueryEndSession(w) == std::optional<bool>(true),
+            "a window refuses the session's end after it was allowed");
+    Check(wd::Click(Need(wd::FindChild(dialog, "BUTTON", "OK"), "OK")), "pressing OK");
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::OK);
+  EXPECT_EQ(driver.Finish(), "");
+  Application->SetMainForm(nullptr);
+  Application->Title.clear();
+}
+
+// Read-only fields are drawn in the window colour, as fields that can be used, not grey.
+TEST(Win32Controls, ReadOnlyFieldsKeepTheWindowColour) {
+  ModalSetup s;
+  s.edit->ReadOnly = true;
+  s.edit->SetText("C:\\Program Files");
+  auto* memo = new TMemo(&s.dialog);
+  memo->SetParent(&s.dialog);
+  memo->ReadOnly = true;
+  memo->SetBounds(10, 35, 280, 45);
+  memo->SetLines({"Текст только для чтения."});
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Модальная форма", "TkForm", kWaitMs), "the modal form");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const uint32_t window = *wd::SystemColour("window");
+    for (int index : {0, 1}) {
+      const wd::Picture p =
+          wd::ClientPicture(Need(wd::FindChild(dialog, "EDIT", "", index), "a field"));
+      Check(!p.pixels.empty(), "the screen cannot be read");
+      size_t matching = 0;
+      for (uint32_t px : p.pixels) matching += px == window;
+      Check(matching * 2 > p.pixels.size(),
+            "field " + std::to_string(index) + " is not mostly in the window colour");
+    }
+    wd::RequestClose(dialog);
+  });
+  EXPECT_EQ(s.dialog.ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(driver.Finish(), "");
+}
+
+// Enter and Esc with the drive list of the folder dialog dropped down close only the list
+// (Enter taking the highlighted drive); the dialog stays open. With the list closed, Esc
+// cancels the dialog.
+TEST(Win32Dialogs, EnterAndEscWithTheDriveListDroppedDownCloseOnlyTheList) {
+  Driver driver([&] {
+    const wd::Window dialog =
+        Need(wd::WaitForWindow("Выбор каталога", "TkForm", kWaitMs), "the folder dialog");
+    const wd::Window combo = Need(wd::FindChild(dialog, "COMBOBOX", ""), "the drive list");
+    const wd::Window edit = Need(wd::FindChild(dialog, "EDIT", ""), "the folder-name field");
+    Type(dialog, {kTab, kTab});  // the folder list, then (the file list is disabled) the drives
+    Check(WaitFor([&] { return wd::FocusOf(dialog) == combo; }), "the drive list has no focus");
+    Type(dialog, {kF4});
+    Check(WaitFor([&] { return wd::DroppedDown(combo); }), "F4 does not drop the list down");
+    Type(dialog, {kEsc});
+    Check(WaitFor([&] { return !wd::DroppedDown(combo); }), "Esc leaves the list dropped down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Check(wd::FindTopWindow("Выбор каталога", "TkForm").has_value(), "Esc closed the dialog");
+    Check(wd::GetText(edit) == "C:\\windows", "Esc changed the folder");
+    Type(dialog, {kF4, kDown, kEnter});
+    Check(WaitFor([&] { return wd::GetText(edit) == "Z:\\"; }),
+          "Enter did not open the highlighted drive: " + wd::GetText(edit));
+    Check(!wd::DroppedDown(combo), "Enter leaves the list dropped down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Check(wd::FindTopWindow("Выбор каталога", "TkForm").has_value(), "Enter closed the dialog");
+    Type(dialog, {kEsc});
+  });
+  const std::optional<std::string> chosen = SelectDirectory("Выбор каталога", "C:\\windows");
+  EXPECT_EQ(driver.Finish(), "");
+  EXPECT_EQ(chosen, std::nullopt);
+}
+
 TEST(Win32Dialogs, FolderSelectionAsksAboutAMissingFolderAndNoKeepsItOpen) {
   const std::string missing = "C:\\toolkit_missing_folder";
   const std::string question = "Указанный каталог не существует. Создать его?";

@@ -38,6 +38,7 @@ struct State {
   std::map<TTimer*, uint64_t> timers;  // enabled timers and when they fall due
   uint64_t now = 0;
   Cursor cursor = Cursor::Default;
+  std::optional<std::string> sessionEndBlock;
 };
 
 State& S() {
@@ -320,6 +321,9 @@ class HeadlessBackendImpl final : public detail::Backend {
   }
 
   void SetCursor(Cursor cursor) override { S().cursor = cursor; }
+  void SessionEndBlocked(const std::optional<std::string>& reason) override {
+    S().sessionEndBlock = reason;
+  }
 };
 
 // Checks that a person could use the control now.
@@ -457,6 +461,10 @@ Cursor CurrentCursor() {
   return S().cursor;
 }
 
+std::optional<std::string> SessionEndBlockReason() {
+  return S().sessionEndBlock;
+}
+
 void Reset() {
   Application->Reset();
   State& s = S();
@@ -467,6 +475,7 @@ void Reset() {
   s.idle.clear();
   s.now = 0;
   s.cursor = Cursor::Default;
+  s.sessionEndBlock.reset();
   SetCursor(Cursor::Default);
   SetBoxAnswerer(nullptr);
   SetBoxObserver(nullptr);

@@ -120,9 +120,13 @@ bool FireNextTimer();
 void WhenIdle(std::function<void()> action);
 
 Cursor CurrentCursor();
+// The reason log-off and shutdown are refused with (TApplication::BlockSessionEnd), or
+// nullopt while they are allowed.
+std::optional<std::string> SessionEndBlockReason();
 
 // Forgets expectations, recorded boxes, the handler and the observer, idle actions and
-// timers, sets the clock to 0 and resets the application object (destroying its forms).
+// timers, allows the session's end again, sets the clock to 0 and resets the application
+// object (destroying its forms).
 void Reset();
 
 }  // namespace toolkit::headless

@@ -10,6 +10,8 @@
 // than a button per form with its caption. Keyboard input goes through the
 // model's rules (key preview, default and cancel buttons) in the message pump before the
 // system sees it. All text passes through the wide-character API, converted from UTF-8.
+// The model's 96-DPI design is scaled to the system's DPI on the way to the screen (and
+// measured text and frames back), so the windows keep their look at any DPI.
 
 // windows.h first: the other system headers build on it.
 // clang-format off
@@ -18,6 +20,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -49,6 +52,48 @@ std::string WindowText(HWND hwnd) {
   return Narrow(text.data(), static_cast<size_t>(std::max(got, 0)));
 }
 
+// ---------------------------------------------------------------------------------------
+// Scale
+// ---------------------------------------------------------------------------------------
+
+int ScreenDpi() {
+  static const int dpi = [] {
+    // The toolkit scales its windows itself, so the system must not stretch them again
+    // (setup.exe also says so in its manifest; this covers the other programs).
+    using SetAware = BOOL(WINAPI*)();
+    if (auto aware = SystemFunction<SetAware>(L"user32.dll", "SetProcessDPIAware")) aware();
+    HDC dc = GetDC(nullptr);
+    const int value = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return value > 0 ? value : 96;
+  }();
+  return dpi;
+}
+
+int Scaled(int designPixels) {
+  return MulDiv(designPixels, ScreenDpi(), 96);
+}
+
+int Unscaled(int screenPixels) {
+  return MulDiv(screenPixels, 96, ScreenDpi());
+}
+
+int UnscaledUp(int screenPixels) {
+  return (std::max(screenPixels, 0) * 96 + ScreenDpi() - 1) / ScreenDpi();
+}
+
+// Whether a font is scalable or has a character height within a pixel of `height`.
+static bool HasCharacterHeight(HFONT font, int height) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0 ||
+         std::abs(tm.tmHeight - tm.tmInternalLeading - height) <= 1;
+}
+
 // The setup's texts are Russian: a font asked for with the default character set is made
 // with the Cyrillic one, so the font mapper picks a face that has those letters whatever
 // the system's ANSI code page is.
@@ -58,7 +103,7 @@ HFONT FontHandle(const TFont& font) {
   const Key key{font.Name, font.Height, font.Style, font.Charset};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   LOGFONTW lf{};
-  lf.lfHeight = -font.Height;
+  lf.lfHeight = -Scaled(font.Height);
   lf.lfWeight = (font.Style & fsBold) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = (font.Style & fsItalic) ? TRUE : FALSE;
   lf.lfUnderline = (font.Style & fsUnderline) ? TRUE : FALSE;
@@ -70,6 +115,14 @@ HFONT FontHandle(const TFont& font) {
   const std::wstring face = Wide(font.Name);
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   HFONT handle = CreateFontIndirectW(&lf);
+  // The window font MS Sans Serif is a raster font of a few sizes; scaled to a size it does
+  // not have (200 % and more), it would come out smaller than designed. Its TrueType
+  // successor, which Windows has had since Windows 2000, takes its place there.
+  if (font.Name == "MS Sans Serif" && !HasCharacterHeight(handle, -lf.lfHeight)) {
+    DeleteObject(handle);
+    wcsncpy(lf.lfFaceName, L"Microsoft Sans Serif", LF_FACESIZE - 1);
+    handle = CreateFontIndirectW(&lf);
+  }
   cache[key] = handle;
   return handle;
 }
@@ -94,7 +147,9 @@ constexpr wchar_t kPanelClass[] = L"TkPanel";
 constexpr wchar_t kTimerClass[] = L"TkTimer";
 constexpr wchar_t kApplicationClass[] = L"TkApplication";
 constexpr wchar_t kControlProp[] = L"TkControl";
-constexpr int kCheckWidth = 16;  // room of a check box at the left of a check-list item
+constexpr int kCheckWidth = 16;       // room of a check box at the left of a check-list item
+constexpr int kCheckBox = 13;         // the check box itself
+constexpr int kDropDownHeight = 200;  // the list of a combo box when dropped down
 
 TControl* ControlOf(HWND hwnd) {
   return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kControlProp)) : nullptr;
@@ -140,37 +195,64 @@ DWORD FormStyle(const TForm& form, DWORD* exStyle) {
   return FormStyle(form.BorderStyle(), form.BorderIcons(), exStyle);
 }
 
+// The common controls (the progress bar's class), loaded from the system folder by their
+// full path rather than imported: a DLL of that name beside the program would be taken first.
+void InitCommonControls() {
+  HMODULE comctl = LoadSystemLibrary(L"comctl32.dll");
+  if (comctl == nullptr) return;
+  using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto init = reinterpret_cast<Init>(
+      reinterpret_cast<void (*)()>(GetProcAddress(comctl, "InitCommonControlsEx")));
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  if (init != nullptr) init(&icc);
+}
+
+// The program's own icon (its first icon resource, number 1) at the given size, else the
+// system's icon of a program.
+HICON ProgramIcon(int size) {
+  if (auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                                IMAGE_ICON, size, size, LR_DEFAULTCOLOR)))
+    return icon;
+  return LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 class Win32BackendImpl final : public detail::Backend {
  public:
   Win32BackendImpl() {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
+    ScreenDpi();  // declares the program DPI-aware before any window or metric exists
+    InitCommonControls();
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
+    HICON icon = ProgramIcon(GetSystemMetrics(SM_CXICON));
+    HICON smallIcon = ProgramIcon(GetSystemMetrics(SM_CXSMICON));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = &Win32BackendImpl::ContainerProc;
     wc.hInstance = inst;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hIcon = icon;
+    wc.hIconSm = smallIcon;
     wc.style = CS_DBLCLKS;
     wc.lpszClassName = kFormClass;
-    RegisterClassW(&wc);
-    wc.hIcon = nullptr;
+    RegisterClassExW(&wc);
+    wc.hIcon = wc.hIconSm = nullptr;
     wc.lpszClassName = kPanelClass;
-    RegisterClassW(&wc);
+    RegisterClassExW(&wc);
     wc.lpfnWndProc = &Win32BackendImpl::ApplicationProc;
-    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hIcon = icon;
+    wc.hIconSm = smallIcon;
     wc.lpszClassName = kApplicationClass;
-    RegisterClassW(&wc);
-    wc.hIcon = nullptr;
+    RegisterClassExW(&wc);
+    wc.hIcon = wc.hIconSm = nullptr;
     wc.lpfnWndProc = &Win32BackendImpl::TimerProc;
     wc.lpszClassName = kTimerClass;
-    RegisterClassW(&wc);
+    RegisterClassExW(&wc);
     timerWindow_ =
         CreateWindowW(kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
   }
 
   // ---- metrics --------------------------------------------------------------------------
 
+  // Measured on the screen, returned in the design's pixels.
   TSize TextExtent(const TFont& font, std::string_view text) override {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, FontHandle(font));
@@ -181,38 +263,35 @@ class Win32BackendImpl final : public detail::Backend {
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    return {size.cx, std::max<int>(size.cy, tm.tmHeight)};
+    return {UnscaledUp(size.cx), UnscaledUp(std::max<int>(size.cy, tm.tmHeight))};
   }
 
   int WrappedTextHeight(const TFont& font, std::string_view text, int width) override {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, FontHandle(font));
     const std::wstring w = Wide(text);
-    RECT r{0, 0, std::max(width, 1), 0};
+    RECT r{0, 0, std::max(Scaled(width), 1), 0};
     DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    return std::max<int>(r.bottom - r.top, tm.tmHeight);
+    return UnscaledUp(std::max<int>(r.bottom - r.top, tm.tmHeight));
   }
 
   TFrameInsets FrameInsets(TFormBorderStyle style, unsigned borderIcons) override {
-    DWORD ex = 0;
-    const DWORD ws = FormStyle(style, borderIcons, &ex);
-    RECT r{0, 0, 0, 0};
-    AdjustWindowRectEx(&r, ws, FALSE, ex);
-    return {-r.left, -r.top, r.right, r.bottom};
+    const TFrameInsets f = ScreenFrame(style, borderIcons);
+    return {Unscaled(f.left), Unscaled(f.top), Unscaled(f.right), Unscaled(f.bottom)};
   }
 
   TRect ScreenRect() override {
-    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return {0, 0, Unscaled(GetSystemMetrics(SM_CXSCREEN)), Unscaled(GetSystemMetrics(SM_CYSCREEN))};
   }
   TRect DesktopRect() override {
     RECT r{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return ScreenRect();
-    return {r.left, r.top, r.right, r.bottom};
+    return {Unscaled(r.left), Unscaled(r.top), Unscaled(r.right), Unscaled(r.bottom)};
   }
 
   // ---- mirroring ------------------------------------------------------------------------
@@ -262,6 +341,7 @@ class Win32BackendImpl final : public detail::Backend {
           } else {
             ShowWindow(h, SW_HIDE);
           }
+          UpdateApplicationWindow();
         } else {
           ShowWindow(h, control.Visible() ? SW_SHOWNA : SW_HIDE);
         }
@@ -375,6 +455,26 @@ class Win32BackendImpl final : public detail::Backend {
     ::SetCursor(LoadCursorW(nullptr, cursor == Cursor::HourGlass ? IDC_WAIT : IDC_ARROW));
   }
 
+  // While blocked, every window of the program answers the system's question whether the
+  // session may end with no, and the main window carries the reason that Windows (Vista and
+  // later) shows the user beside the program.
+  void SessionEndBlocked(const std::optional<std::string>& reason) override {
+    using Create = BOOL(WINAPI*)(HWND, LPCWSTR);
+    using Destroy = BOOL(WINAPI*)(HWND);
+    static const auto create = SystemFunction<Create>(L"user32.dll", "ShutdownBlockReasonCreate");
+    static const auto destroy =
+        SystemFunction<Destroy>(L"user32.dll", "ShutdownBlockReasonDestroy");
+    if (blockReasonWindow_ != nullptr && destroy != nullptr) destroy(blockReasonWindow_);
+    blockReasonWindow_ = nullptr;
+    sessionEndBlocked_ = reason.has_value();
+    if (!reason) return;
+    TForm* main = Application->MainForm();
+    HWND window = main != nullptr ? Handle(*main) : nullptr;
+    if (window == nullptr) window = applicationWindow_;
+    if (window != nullptr && create != nullptr && create(window, Wide(*reason).c_str()))
+      blockReasonWindow_ = window;
+  }
+
   bool SaveScreenImage(const std::string& path) override { return SaveScreen(path); }
 
   HWND Handle(const TControl& c) const {
@@ -396,8 +496,9 @@ class Win32BackendImpl final : public detail::Backend {
         active != nullptr && active != &form && Handle(*active))
       owner = Handle(*active);
     if (owner == nullptr) owner = ApplicationWindow();
-    HWND h = CreateWindowExW(ex, kFormClass, Wide(form.Caption()).c_str(), style, form.Left(),
-                             form.Top(), form.Width(), form.Height(), owner, nullptr,
+    const RECT r = ScreenBounds(form);
+    HWND h = CreateWindowExW(ex, kFormClass, Wide(form.Caption()).c_str(), style, r.left, r.top,
+                             r.right - r.left, r.bottom - r.top, owner, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     if (h == nullptr) return false;
     Register(form, h);
@@ -412,10 +513,13 @@ class Win32BackendImpl final : public detail::Backend {
   void Create(TWinControl& control) {
     HWND parent = control.Parent() ? Handle(*control.Parent()) : nullptr;
     if (parent == nullptr || Handle(control) != nullptr) return;
+    // A panel paints its background round its children, never over them, as the system's
+    // dialogs do: a child that is not repainted with it stays drawn.
     const wchar_t* cls = kPanelClass;
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     DWORD ex = 0;
-    int height = control.Height();
+    const RECT r = ScreenBounds(control);
+    int height = r.bottom - r.top;
     if (auto* b = dynamic_cast<TButton*>(&control)) {
       cls = L"BUTTON";
       style |= WS_TABSTOP | (b->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
@@ -446,8 +550,9 @@ class Win32BackendImpl final : public detail::Backend {
     } else if (dynamic_cast<TComboBox*>(&control)) {
       cls = L"COMBOBOX";
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-      height += 200;  // the drop-down part
+      height += Scaled(kDropDownHeight);
     }
+    if (cls != kPanelClass) style &= ~static_cast<DWORD>(WS_CLIPCHILDREN);
     if (control.TabStop)
       style |= WS_TABSTOP;
     else
@@ -455,9 +560,9 @@ class Win32BackendImpl final : public detail::Backend {
     if (!control.Enabled()) style |= WS_DISABLED;
     pendingItemHeight_ =
         dynamic_cast<TListBox*>(&control) ? static_cast<TListBox&>(control).ItemHeight() : 0;
-    HWND h = CreateWindowExW(ex, cls, Wide(control.Text()).c_str(), style, control.Left(),
-                             control.Top(), control.Width(), height, parent, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+    HWND h = CreateWindowExW(ex, cls, Wide(control.Text()).c_str(), style, r.left, r.top,
+                             r.right - r.left, height, parent, nullptr, GetModuleHandleW(nullptr),
+                             nullptr);
     if (h == nullptr) return;
     Register(control, h);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control.Font())), FALSE);
@@ -491,9 +596,58 @@ class Win32BackendImpl final : public detail::Backend {
     return applicationWindow_;
   }
 
+  // While a modal form shows, the application's window is disabled with the other forms:
+  // the task bar's "Close window" must not reach the main form during an installation.
+  void UpdateApplicationWindow() {
+    if (applicationWindow_ == nullptr) return;
+    bool modal = false;
+    for (TForm* f : Application->Forms()) modal = modal || (f->Modal() && f->Visible());
+    if ((IsWindowEnabled(applicationWindow_) != 0) == modal)
+      EnableWindow(applicationWindow_, modal ? FALSE : TRUE);
+  }
+
   void Register(TControl& control, HWND h) {
     handles_[&control] = h;
     SetPropW(h, kControlProp, &control);
+  }
+
+  // ---- scale ----------------------------------------------------------------------------
+
+  // The frame of a form on the screen, in screen pixels.
+  static TFrameInsets ScreenFrame(TFormBorderStyle style, unsigned borderIcons) {
+    DWORD ex = 0;
+    const DWORD ws = FormStyle(style, borderIcons, &ex);
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRectEx(&r, ws, FALSE, ex);
+    return {-r.left, -r.top, r.right, r.bottom};
+  }
+
+  // A form on the screen: its place scaled, its client area scaled, the frame the system's.
+  static RECT ScreenBounds(const TForm& form) {
+    const TFrameInsets f = ScreenFrame(form.BorderStyle(), form.BorderIcons());
+    const int left = Scaled(form.Left()), top = Scaled(form.Top());
+    return {left, top, left + f.left + Scaled(form.ClientWidth()) + f.right,
+            top + f.top + Scaled(form.ClientHeight()) + f.bottom};
+  }
+
+  // A control in its parent's client area: the design's edges scaled; an edge that lies on
+  // the parent's right or bottom edge stays on it, so docked and stretched controls fill
+  // their parent without a gap that rounding would leave.
+  RECT ScreenBounds(const TControl& control) const {
+    if (const auto* form = dynamic_cast<const TForm*>(&control)) return ScreenBounds(*form);
+    RECT r{Scaled(control.Left()), Scaled(control.Top()), Scaled(control.Left() + control.Width()),
+           Scaled(control.Top() + control.Height())};
+    if (const TWinControl* parent = control.Parent()) {
+      SIZE client{Scaled(parent->ClientWidth()), Scaled(parent->ClientHeight())};
+      if (HWND h = Handle(*parent)) {
+        RECT c;
+        GetClientRect(h, &c);
+        client = {c.right, c.bottom};
+      }
+      if (control.Left() + control.Width() == parent->ClientWidth()) r.right = client.cx;
+      if (control.Top() + control.Height() == parent->ClientHeight()) r.bottom = client.cy;
+    }
+    return r;
   }
 
   // ---- pushing properties ---------------------------------------------------------------
@@ -507,9 +661,10 @@ class Win32BackendImpl final : public detail::Backend {
 
   void PushBounds(TControl& control, HWND h) {
     if (fromWindow_ == &control) return;
-    int height = control.Height();
-    if (dynamic_cast<TComboBox*>(&control)) height += 200;
-    SetWindowPos(h, nullptr, control.Left(), control.Top(), control.Width(), height,
+    const RECT r = ScreenBounds(control);
+    int height = r.bottom - r.top;
+    if (dynamic_cast<TComboBox*>(&control)) height += Scaled(kDropDownHeight);
+    SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
@@ -527,7 +682,7 @@ class Win32BackendImpl final : public detail::Backend {
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     if (auto* l = dynamic_cast<TListBox*>(&control))
-      SendMessageW(h, LB_SETITEMHEIGHT, 0, l->ItemHeight());
+      SendMessageW(h, LB_SETITEMHEIGHT, 0, Scaled(l->ItemHeight()));
     InvalidateRect(h, nullptr, TRUE);
   }
 
@@ -556,18 +711,26 @@ class Win32BackendImpl final : public detail::Backend {
       SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(l->ItemIndex()), 0);
     } else if (auto* c = dynamic_cast<TComboBox*>(&control)) {
       SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(c->ItemIndex()), 0);
+      if ((SendMessageW(h, CB_GETDROPPEDSTATE, 0, 0) != 0) != c->DroppedDown())
+        SendMessageW(h, CB_SHOWDROPDOWN, c->DroppedDown() ? TRUE : FALSE, 0);
     } else if (auto* m = dynamic_cast<TMemo*>(&control)) {
-      // Positions of the model are bytes of UTF-8; the window counts UTF-16 units.
-      const int units =
-          static_cast<int>(Wide(std::string_view(m->Text()).substr(0, m->SelStart())).size());
-      SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(units), static_cast<LPARAM>(units));
-      SendMessageW(h, EM_SCROLLCARET, 0, 0);
+      SetCaret(h, m->Text(), m->SelStart());
+    } else if (auto* e = dynamic_cast<TEdit*>(&control)) {
+      SetCaret(h, e->Text(), e->SelStart());
     } else if (auto* f = dynamic_cast<TForm*>(&control)) {
       if (f->Visible())
         ShowWindow(h, f->WindowState() == TWindowState::Minimized   ? SW_MINIMIZE
                       : f->WindowState() == TWindowState::Maximized ? SW_MAXIMIZE
                                                                     : SW_RESTORE);
     }
+  }
+
+  // Puts the caret of an edit window at a byte position of the model's text and scrolls it
+  // into view. Positions of the model are bytes of UTF-8; the window counts UTF-16 units.
+  static void SetCaret(HWND h, const std::string& text, int position) {
+    const int units = static_cast<int>(Wide(std::string_view(text).substr(0, position)).size());
+    SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(units), static_cast<LPARAM>(units));
+    SendMessageW(h, EM_SCROLLCARET, 0, 0);
   }
 
   void Repaint(TControl& control) {
@@ -586,7 +749,7 @@ class Win32BackendImpl final : public detail::Backend {
     if (auto* panel = dynamic_cast<TPanel*>(&container)) PaintPanelBevels(*panel, dc, client);
     for (TControl* c : container.Controls()) {
       if (c->IsWindowed() || !c->Visible()) continue;
-      RECT r{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
+      RECT r = Self().ScreenBounds(*c);
       if (auto* label = dynamic_cast<TLabel*>(c)) {
         if (!label->Transparent()) FillRect(dc, &r, BrushOf(label->Color()));
         SetBkMode(dc, TRANSPARENT);
@@ -607,31 +770,36 @@ class Win32BackendImpl final : public detail::Backend {
                      : icon->Kind == MsgKind::Warning      ? IDI_EXCLAMATION
                      : icon->Kind == MsgKind::Confirmation ? IDI_QUESTION
                                                            : IDI_ASTERISK;
-        DrawIconEx(dc, r.left, r.top, LoadIconW(nullptr, id), 32, 32, 0, nullptr, DI_NORMAL);
+        const int w = r.right - r.left, ht = r.bottom - r.top;
+        auto image = static_cast<HICON>(LoadImageW(nullptr, id, IMAGE_ICON, w, ht, LR_SHARED));
+        DrawIconEx(dc, r.left, r.top, image != nullptr ? image : LoadIconW(nullptr, id), w, ht, 0,
+                   nullptr, DI_NORMAL);
       }
     }
     EndPaint(h, &ps);
   }
 
-  static void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
+  // The thickness of the lines of bevels and frames: one pixel up to 191 DPI, as the
+  // system's own edges, then thicker.
+  static int LineWidth() { return std::max(1, ScreenDpi() / 96); }
+
+  static void Band(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
+    RECT r{left, top, right, bottom};
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
   }
 
-  // A frame of `width` pixels: light top and left, dark bottom and right (raised), or the
+  // A frame of `width` lines: light top and left, dark bottom and right (raised), or the
   // reverse (lowered).
   static void Frame3D(HDC dc, RECT& r, bool raised, int width) {
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
     const COLORREF tl = raised ? light : dark, br = raised ? dark : light;
-    for (int i = 0; i < width; ++i) {
-      Line(dc, r.left, r.bottom - 1, r.left, r.top, tl);
-      Line(dc, r.left, r.top, r.right - 1, r.top, tl);
-      Line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, br);
-      Line(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, br);
+    for (int i = 0; i < width * LineWidth(); ++i) {
+      Band(dc, r.left, r.top, r.right - 1, r.top + 1, tl);
+      Band(dc, r.left, r.top, r.left + 1, r.bottom - 1, tl);
+      Band(dc, r.right - 1, r.top, r.right, r.bottom, br);
+      Band(dc, r.left, r.bottom - 1, r.right, r.bottom, br);
       InflateRect(&r, -1, -1);
     }
   }
@@ -647,32 +815,33 @@ class Win32BackendImpl final : public detail::Backend {
     const bool lowered = bevel.Style == TBevel::TStyle::Lowered;
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
     const COLORREF first = lowered ? dark : light, second = lowered ? light : dark;
+    const int t = LineWidth();
     switch (bevel.Shape) {
       case TBevel::TShape::Box:
         Frame3D(dc, r, !lowered, 1);
         break;
       case TBevel::TShape::Frame: {
-        RECT inner{r.left + 1, r.top + 1, r.right, r.bottom};
+        RECT inner{r.left + t, r.top + t, r.right, r.bottom};
         Frame3D(dc, inner, lowered, 1);
-        RECT outer{r.left, r.top, r.right - 1, r.bottom - 1};
+        RECT outer{r.left, r.top, r.right - t, r.bottom - t};
         Frame3D(dc, outer, !lowered, 1);
         break;
       }
       case TBevel::TShape::TopLine:
-        Line(dc, r.left, r.top, r.right, r.top, first);
-        Line(dc, r.left, r.top + 1, r.right, r.top + 1, second);
+        Band(dc, r.left, r.top, r.right, r.top + t, first);
+        Band(dc, r.left, r.top + t, r.right, r.top + 2 * t, second);
         break;
       case TBevel::TShape::BottomLine:
-        Line(dc, r.left, r.bottom - 2, r.right, r.bottom - 2, first);
-        Line(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, second);
+        Band(dc, r.left, r.bottom - 2 * t, r.right, r.bottom - t, first);
+        Band(dc, r.left, r.bottom - t, r.right, r.bottom, second);
         break;
       case TBevel::TShape::LeftLine:
-        Line(dc, r.left, r.top, r.left, r.bottom, first);
-        Line(dc, r.left + 1, r.top, r.left + 1, r.bottom, second);
+        Band(dc, r.left, r.top, r.left + t, r.bottom, first);
+        Band(dc, r.left + t, r.top, r.left + 2 * t, r.bottom, second);
         break;
       case TBevel::TShape::RightLine:
-        Line(dc, r.right - 2, r.top, r.right - 2, r.bottom, first);
-        Line(dc, r.right - 1, r.top, r.right - 1, r.bottom, second);
+        Band(dc, r.right - 2 * t, r.top, r.right - t, r.bottom, first);
+        Band(dc, r.right - t, r.top, r.right, r.bottom, second);
         break;
       case TBevel::TShape::Spacer:
         break;
@@ -685,7 +854,7 @@ class Win32BackendImpl final : public detail::Backend {
     const int index = static_cast<int>(di.itemID);
     RECT r = di.rcItem;
     FillRect(di.hDC, &r, BrushOf(list->Color()));
-    const int box = std::min<int>(13, r.bottom - r.top);
+    const int box = std::min<int>(Scaled(kCheckBox), r.bottom - r.top);
     RECT check{r.left + 1, r.top + (r.bottom - r.top - box) / 2, 0, 0};
     check.right = check.left + box;
     check.bottom = check.top + box;
@@ -694,14 +863,14 @@ class Win32BackendImpl final : public detail::Backend {
                  (list->Flat ? DFCS_FLAT : 0);
     if (!list->Enabled()) state |= DFCS_INACTIVE;
     DrawFrameControl(di.hDC, &check, DFC_BUTTON, state);
-    RECT text{r.left + kCheckWidth, r.top, r.right, r.bottom};
+    RECT text{r.left + Scaled(kCheckWidth), r.top, r.right, r.bottom};
     const bool selected = (di.itemState & ODS_SELECTED) != 0;
     if (selected) FillRect(di.hDC, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetBkMode(di.hDC, TRANSPARENT);
     SetTextColor(di.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     HGDIOBJ old = SelectObject(di.hDC, FontHandle(list->Font()));
     const std::wstring item = index < list->Count() ? Wide(list->Items()[index]) : std::wstring();
-    text.left += 2;
+    text.left += Scaled(2);
     DrawTextW(di.hDC, item.c_str(), static_cast<int>(item.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(di.hDC, old);
@@ -724,30 +893,51 @@ class Win32BackendImpl final : public detail::Backend {
         Paint(*container, h);
         return 0;
       case WM_CLOSE:
-        if (form != nullptr) Safely([&] { form->Close(); });
+        // A disabled form (under a modal one) is not closed: only a close request from
+        // outside, such as the task bar's, could reach it.
+        if (form != nullptr && form->Enabled()) Safely([&] { form->Close(); });
         return 0;
+      case WM_QUERYENDSESSION:
+        if (self.sessionEndBlocked_) return FALSE;
+        break;
+      case WM_ACTIVATE:
+        // As the system's dialogs do: the form that becomes active again (after a box or a
+        // modal form it owned closed) gives the focus back to the control that had it.
+        if (form != nullptr && LOWORD(wp) != WA_INACTIVE && HIWORD(wp) == 0 &&
+            self.RestoreFocus(*form))
+          return 0;
+        break;
+      case WM_SETFOCUS:
+        if (form != nullptr && self.RestoreFocus(*form)) return 0;
+        break;
       case WM_COMMAND:
         if (lp != 0) self.Command(reinterpret_cast<HWND>(lp), HIWORD(wp));
         return 0;
       case WM_MEASUREITEM: {
         auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
         mi->itemHeight =
-            static_cast<UINT>(self.pendingItemHeight_ > 0 ? self.pendingItemHeight_ : 13);
+            static_cast<UINT>(Scaled(self.pendingItemHeight_ > 0 ? self.pendingItemHeight_ : 13));
         return TRUE;
       }
       case WM_DRAWITEM:
         DrawCheckItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
         return TRUE;
-      case WM_CTLCOLORSTATIC: {
+      // Static texts and edit fields in the model's colours. A read-only or disabled edit
+      // field asks with the static-colour message, and would otherwise be grey as if it
+      // could not be used; it keeps its own colour (the window colour), only the text of a
+      // disabled one is grey.
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLOREDIT: {
         auto* ctl = ControlOf(reinterpret_cast<HWND>(lp));
+        if (ctl == nullptr) break;
+        const bool edit =
+            dynamic_cast<TEdit*>(ctl) != nullptr || dynamic_cast<TMemo*>(ctl) != nullptr;
+        if (!edit && msg == WM_CTLCOLOREDIT) break;
         HDC dc = reinterpret_cast<HDC>(wp);
-        if (ctl != nullptr && dynamic_cast<TEdit*>(ctl) == nullptr &&
-            dynamic_cast<TMemo*>(ctl) == nullptr) {
-          SetTextColor(dc, ToColorRef(ctl->Font().Color));
-          SetBkColor(dc, ToColorRef(ctl->Color()));
-          return reinterpret_cast<LRESULT>(BrushOf(ctl->Color()));
-        }
-        break;
+        SetTextColor(dc, edit && !ctl->Enabled() ? GetSysColor(COLOR_GRAYTEXT)
+                                                 : ToColorRef(ctl->Font().Color));
+        SetBkColor(dc, ToColorRef(ctl->Color()));
+        return reinterpret_cast<LRESULT>(BrushOf(ctl->Color()));
       }
       case WM_SETCURSOR:
         if (self.cursor_ == Cursor::HourGlass) {
@@ -758,19 +948,33 @@ class Win32BackendImpl final : public detail::Backend {
       case WM_GETMINMAXINFO:
         if (form != nullptr) {
           auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
-          if (form->MinWidth > 0) mmi->ptMinTrackSize.x = form->MinWidth;
-          if (form->MinHeight > 0) mmi->ptMinTrackSize.y = form->MinHeight;
+          const TFrameInsets design = form->Frame();
+          const TFrameInsets screen = ScreenFrame(form->BorderStyle(), form->BorderIcons());
+          if (form->MinWidth > 0)
+            mmi->ptMinTrackSize.x =
+                screen.left + screen.right + Scaled(form->MinWidth - design.left - design.right);
+          if (form->MinHeight > 0)
+            mmi->ptMinTrackSize.y =
+                screen.top + screen.bottom + Scaled(form->MinHeight - design.top - design.bottom);
         }
         break;
       case WM_WINDOWPOSCHANGED:
         if (form != nullptr && self.fromWindow_ == nullptr && !IsIconic(h)) {
           RECT r;
           GetWindowRect(h, &r);
-          if (r.left != form->Left() || r.top != form->Top() || r.right - r.left != form->Width() ||
-              r.bottom - r.top != form->Height()) {
+          const RECT shown = ScreenBounds(*form);
+          if (!EqualRect(&r, &shown)) {
+            // The user moved or resized the window: the model takes the new place and
+            // client size in the design's pixels.
+            const TFrameInsets screen = ScreenFrame(form->BorderStyle(), form->BorderIcons());
+            const TFrameInsets design = form->Frame();
+            const int width = Unscaled(r.right - r.left - screen.left - screen.right) +
+                              design.left + design.right;
+            const int height = Unscaled(r.bottom - r.top - screen.top - screen.bottom) +
+                               design.top + design.bottom;
             self.fromWindow_ = form;
             Safely(
-                [&] { form->BoundsFromWindow(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+                [&] { form->BoundsFromWindow(Unscaled(r.left), Unscaled(r.top), width, height); });
             self.fromWindow_ = nullptr;
           }
         }
@@ -789,8 +993,12 @@ class Win32BackendImpl final : public detail::Backend {
   static LRESULT CALLBACK ApplicationProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
       case WM_CLOSE:
-        if (TForm* main = Application->MainForm()) Safely([&] { main->Close(); });
+        if (TForm* main = Application->MainForm();
+            main != nullptr && IsWindowEnabled(h) && main->Enabled())
+          Safely([&] { main->Close(); });
         return 0;
+      case WM_QUERYENDSESSION:
+        return Self().sessionEndBlocked_ ? FALSE : TRUE;
       case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE) {
           TForm* form =
@@ -844,11 +1052,40 @@ class Win32BackendImpl final : public detail::Backend {
         Safely([&] { l->OnDblClick(l); });
       }
     } else if (auto* c = dynamic_cast<TComboBox*>(control)) {
-      if (code == CBN_SELCHANGE) {
-        const int index = static_cast<int>(SendMessageW(child, CB_GETCURSEL, 0, 0));
-        Safely([&] { c->SelectByUser(index); });
+      // A choice counts when it is made: moving through a dropped-down list only highlights
+      // (Enter or a click takes the item, Esc leaves the old one); with the list closed, an
+      // arrow key chooses at once.
+      const int index = static_cast<int>(SendMessageW(child, CB_GETCURSEL, 0, 0));
+      switch (code) {
+        case CBN_DROPDOWN:
+          c->DroppedDownFromWindow(true);
+          break;
+        case CBN_CLOSEUP:
+          c->DroppedDownFromWindow(false);
+          break;
+        case CBN_SELCHANGE:
+          if (!c->DroppedDown() && index != c->ItemIndex()) Safely([&] { c->SelectByUser(index); });
+          break;
+        case CBN_SELENDOK:
+          if (index != c->ItemIndex()) Safely([&] { c->SelectByUser(index); });
+          break;
+        case CBN_SELENDCANCEL:
+          SendMessageW(child, CB_SETCURSEL, static_cast<WPARAM>(c->ItemIndex()), 0);
+          break;
+        default:
+          break;
       }
     }
+  }
+
+  // Gives the focus to the form's focused control; false when it has none that can take it.
+  bool RestoreFocus(TForm& form) {
+    TWinControl* control = form.ActiveControl();
+    if (control == nullptr || !control->CanFocus()) return false;
+    HWND h = Handle(*control);
+    if (h == nullptr) return false;
+    if (GetFocus() != h) SetFocus(h);
+    return true;
   }
 
   // The form a window belongs to (the window itself or an ancestor).
@@ -862,8 +1099,14 @@ class Win32BackendImpl final : public detail::Backend {
 
   void Dispatch(MSG& msg) {
     TForm* form = FormOfWindow(msg.hwnd);
+    // Enter or Esc for a dropped-down list: the list takes the key, and its character is
+    // dropped, so no handler sees an Enter or Esc that was not left for it.
+    bool keyForList = false;
     if (form != nullptr && form->Enabled()) {
       if (msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && msg.wParam != VK_F4)) {
+        auto* combo = dynamic_cast<TComboBox*>(form->ActiveControl());
+        keyForList = combo != nullptr && combo->DroppedDown() &&
+                     (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
         unsigned shift = 0;
         if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
         if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
@@ -885,7 +1128,8 @@ class Win32BackendImpl final : public detail::Backend {
           return;
         }
         // Enter and Esc that no rule took would only make single-line fields beep.
-        if ((ch == vkReturn || ch == vkEscape) && !(focus != nullptr && focus->WantsReturn()))
+        if ((ch == vkReturn && !(focus != nullptr && focus->WantsReturn())) ||
+            (ch == vkEscape && !(focus != nullptr && focus->WantsEscape())))
           return;
         msg.wParam = static_cast<WPARAM>(ch);
       }
@@ -903,14 +1147,14 @@ class Win32BackendImpl final : public detail::Backend {
       MSG ch;
       while (PeekMessageW(&ch, msg.hwnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
              PeekMessageW(&ch, msg.hwnd, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE))
-        Dispatch(ch);
+        if (!keyForList) Dispatch(ch);
     }
     // A click on the check box of an item, or a double click on the item, toggles it.
     if (checks != nullptr && (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)) {
       const LRESULT hit = SendMessageW(msg.hwnd, LB_ITEMFROMPOINT, 0, msg.lParam);
       const int index = LOWORD(hit);
       if (HIWORD(hit) == 0 &&
-          (msg.message == WM_LBUTTONDBLCLK || MouseX(msg.lParam) < kCheckWidth)) {
+          (msg.message == WM_LBUTTONDBLCLK || MouseX(msg.lParam) < Scaled(kCheckWidth))) {
         Safely([&] { checks->ToggleByUser(index); });
         InvalidateRect(msg.hwnd, nullptr, FALSE);
       }
@@ -946,6 +1190,8 @@ class Win32BackendImpl final : public detail::Backend {
   HWND applicationWindow_ = nullptr;
   HWND lastFocus_ = nullptr;
   const TControl* fromWindow_ = nullptr;  // the control whose change came from its window
+  bool sessionEndBlocked_ = false;
+  HWND blockReasonWindow_ = nullptr;  // where the reason for refusing the session's end is
   bool building_ = false;
   bool syncingFocus_ = false;
   int pendingItemHeight_ = 0;

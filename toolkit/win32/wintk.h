@@ -1,5 +1,5 @@
-// Inside the Win32 backend: what its files share (text conversion, fonts, the window of a
-// control, the message pump with the toolkit's keyboard rules).
+// Inside the Win32 backend: what its files share (text conversion, fonts, the scale of the
+// screen, functions found at run time, the window of a control, the boxes and dialogs).
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,31 @@ std::string WindowText(HWND hwnd);
 
 HFONT FontHandle(const TFont& font);
 COLORREF ToColorRef(TColor color);
+
+// The model's pixels are the design's, at 96 DPI. On the screen they are multiplied by the
+// system's DPI / 96, so that positions, sizes and fonts keep their proportions at 120, 144
+// or 192 DPI; text metrics and frames go back the other way.
+int ScreenDpi();
+int Scaled(int designPixels);
+int Unscaled(int screenPixels);
+int UnscaledUp(int screenPixels);  // rounded up: a measured text still fits
+
+// A function of a system DLL that older Windows versions may lack, found at run time
+// (nullptr when absent). `module` must already be loaded (kernel32, user32).
+template <class F>
+F SystemFunction(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  FARPROC found = handle != nullptr ? GetProcAddress(handle, name) : nullptr;
+  // Through the generic function pointer type, which any function pointer converts from.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(found));
+}
+
+// Limits the folders that DLLs loaded from now on are searched in to the system folder
+// (dllsearch.cpp): a program run from a downloads folder must not load a library planted
+// beside it. The hardened entry of the GUI programs calls it first of all.
+void RestrictDllSearchToSystemFolder();
+// A DLL of the system folder, loaded by its full path (nullptr when it cannot be loaded).
+HMODULE LoadSystemLibrary(const wchar_t* name);
 
 // The window of a windowed control, or nullptr before it exists.
 HWND HandleOf(const TControl& control);

@@ -11,6 +11,14 @@
 //   click|CAPTION|BUTTON    press the button with this text
 //   type|CAPTION|N|TEXT     put TEXT into the N-th edit field (0 = first)
 //   key|CAPTION|KEY         press enter, esc, tab, f1 or a virtual-key number in the window
+//                           (posted to the window itself, whatever has the focus)
+//   keys|CAPTION|TEXT       type TEXT on the keyboard while the window is the foreground
+//                           window: the keystrokes reach whichever control has the focus,
+//                           as a person's do. {enter}, {esc}, {tab}, {space}, {back}, {del},
+//                           {home}, {end}, {up}, {down}, {f1}...{f12} name keys ({back*5}:
+//                           five times); every other character is typed
+//   focus|CAPTION|CLASS|TEXT wait until the first control of that class and text (any text
+//                           when empty) in the window has the keyboard focus
 //   expect|CAPTION|TEXT     wait until the window holds a control showing exactly TEXT
 //   expectlines|CAPTION|LINE|LINE...  the same for these lines joined with CR LF (a box's
 //                           text of several lines)
@@ -19,6 +27,15 @@
 //   rect|CAPTION|CLASS|TEXT|L,T,R,B  the first control of that class and text (any text when
 //                           empty) has these edges in its parent's client area; "*" skips one
 //   client|CAPTION|W,H      the window's client area has this size
+//   resize|CAPTION|W,H      give the window this outer size, as dragging its frame does
+//   maximize|CAPTION        maximise the window, as its maximise box does
+//   drawn|CAPTION|CLASS|TEXT the first control of that class and text is drawn on the screen
+//                           across its whole width: each quarter of it shows more than the
+//                           button-face colour (a control painted over, or cut, is not)
+//   colour|CAPTION|CLASS|TEXT|COLOUR  the control's client area is mostly of this colour: a
+//                           system colour (window, btnface, windowtext) or #RRGGBB
+//   shows-end|CAPTION|N     the N-th edit field has its caret at the end of its text and
+//                           shows the text's last character
 //   owner|CAPTION|OWNER     the window is owned by the window captioned OWNER
 //   shot|FILE.bmp           save a picture of the screen
 //   pause|MS                let the program draw for MS milliseconds (before a shot)
@@ -27,10 +44,14 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "platform/platform.h"
 #include "toolkit/screen.h"
 #include "toolkit/win32/driver/driver.h"
 
@@ -50,6 +71,56 @@ std::vector<std::string> Split(const std::string& step, size_t maxFields, char s
   }
   fields.push_back(step.substr(start));
   return fields;
+}
+
+// The keystrokes of a `keys` step: named keys in braces, every other character typed.
+std::vector<wd::Keystroke> Keystrokes(const std::string& text) {
+  const std::u16string chars = platform::Utf8ToUtf16(text);
+  std::vector<wd::Keystroke> keys;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] == u'{') {
+      const size_t close = chars.find(u'}', i);
+      if (close == std::u16string::npos) throw std::invalid_argument("no } in " + text);
+      std::string name = platform::Utf16ToUtf8(chars.substr(i + 1, close - i - 1));
+      int times = 1;
+      if (const size_t star = name.find('*'); star != std::string::npos) {
+        times = std::stoi(name.substr(star + 1));
+        name.resize(star);
+      }
+      const std::pair<const char*, unsigned> named[] = {
+          {"enter", 13}, {"esc", 27},  {"tab", 9}, {"space", 32}, {"back", 8},
+          {"end", 35},   {"home", 36}, {"up", 38}, {"down", 40},  {"del", 46},
+      };
+      unsigned code = 0;
+      for (const auto& [n, c] : named)
+        if (name == n) code = c;
+      if (code == 0 && name.size() >= 2 && name[0] == 'f')
+        code = 111 + static_cast<unsigned>(std::stoi(name.substr(1)));
+      if (code == 0) throw std::invalid_argument("unknown key {" + name + "}");
+      keys.insert(keys.end(), static_cast<size_t>(times), wd::Keystroke{code, 0});
+      i = close;
+    } else {
+      keys.push_back({0, chars[i]});
+    }
+  }
+  return keys;
+}
+
+// The share of a picture's pixels in the most common colour, and that colour.
+std::pair<double, uint32_t> CommonColour(const wd::Picture& p) {
+  std::map<uint32_t, size_t> counts;
+  for (uint32_t px : p.pixels) ++counts[px];
+  uint32_t best = 0;
+  size_t most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) std::tie(best, most) = std::pair{colour, n};
+  return {p.pixels.empty() ? 0.0 : static_cast<double>(most) / p.pixels.size(), best};
+}
+
+std::string Hex(uint32_t colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", colour & 0xFFFFFF);
+  return text;
 }
 
 unsigned KeyCode(const std::string& name) {
@@ -123,6 +194,94 @@ std::string RunStep(const std::string& step, int timeoutMs) {
     if (f.size() < 3) return "key needs a caption and a key";
     if (auto e = window(f[1], &w); !e.empty()) return e;
     return wd::PressKey(w, KeyCode(f[2])) ? "" : "the key was not posted";
+  }
+  if (verb == "keys") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "keys needs a caption and a text";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    // The keyboard types into the foreground window; wait for the window to be it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (wd::ForegroundWindow() != w) {
+      if (std::chrono::steady_clock::now() >= end)
+        return "\"" + f[1] + "\" is not the foreground window, so the keys would go elsewhere";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return wd::TypeKeystrokes(Keystrokes(f[2])) ? "" : "the keystrokes were not sent";
+  }
+  if (verb == "focus") {
+    const auto f = Split(step, 4);
+    if (f.size() < 4) return "focus needs a caption, a class and a text";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    auto control = wd::FindChild(w, f[2], f[3]);
+    if (!control) return "no " + f[2] + " \"" + f[3] + "\" in \"" + f[1] + "\"";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const wd::Window focus = wd::FocusOf(w);
+      if (focus == *control) return {};
+      if (std::chrono::steady_clock::now() >= end) {
+        std::string failure = "the focus is on ";
+        if (focus == 0)
+          failure += "no control";
+        else
+          failure.append("\"").append(wd::GetText(focus)).append("\"");
+        return failure + ", not on " + f[2] + " \"" + f[3] + "\"";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  if (verb == "resize") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "resize needs a caption and a size";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    const auto size = Split(f[2], 2, ',');
+    if (size.size() < 2) return "resize needs a width and a height";
+    return wd::Resize(w, std::stoi(size[0]), std::stoi(size[1])) ? "" : "the window kept its size";
+  }
+  if (verb == "maximize") {
+    const auto f = Split(step, 2);
+    if (f.size() < 2) return "maximize needs a caption";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    return wd::Maximize(w) ? "" : "the maximise request was not posted";
+  }
+  if (verb == "drawn" || verb == "colour") {
+    const auto f = Split(step, verb == "drawn" ? 4 : 5);
+    if (f.size() < (verb == "drawn" ? 4u : 5u)) return verb + " needs more fields";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    auto control = wd::FindChild(w, f[2], f[3]);
+    if (!control) return "no " + f[2] + " \"" + f[3] + "\" in \"" + f[1] + "\"";
+    const wd::Picture p = wd::ClientPicture(*control);
+    if (p.pixels.empty()) return "the screen could not be read";
+    const std::string what = f[2] + " \"" + f[3] + "\"";
+    if (verb == "colour") {
+      std::optional<uint32_t> want = wd::SystemColour(f[4]);
+      if (!want && f[4].size() == 7 && f[4][0] == '#')
+        want = std::stoul(f[4].substr(1), nullptr, 16);
+      if (!want) return "unknown colour " + f[4];
+      const auto [share, colour] = CommonColour(p);
+      return colour == *want ? "" : what + " is mostly " + Hex(colour) + ", not " + Hex(*want);
+    }
+    const uint32_t face = *wd::SystemColour("btnface");
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      int other = 0;
+      for (int y = 0; y < p.height; ++y)
+        for (int x = quarter * p.width / 4; x < (quarter + 1) * p.width / 4; ++x)
+          other += p.At(x, y) != face;
+      if (other == 0)
+        return what + " is not drawn in its " + std::to_string(quarter + 1) +
+               ". quarter from the left: only the button face is there";
+    }
+    return {};
+  }
+  if (verb == "shows-end") {
+    const auto f = Split(step, 3);
+    if (f.size() < 3) return "shows-end needs a caption and an index";
+    if (auto e = window(f[1], &w); !e.empty()) return e;
+    auto edit = wd::FindChild(w, "EDIT", "", std::stoi(f[2]));
+    if (!edit) return "no edit field " + f[2] + " in \"" + f[1] + "\"";
+    if (!wd::CaretAtEnd(*edit))
+      return "the caret is not at the end of \"" + wd::GetText(*edit) + "\"";
+    return wd::ShowsEndOfText(*edit) ? ""
+                                     : "the end of \"" + wd::GetText(*edit) + "\" is out of view";
   }
   if (verb == "expect") {
     const auto f = Split(step, 3);

@@ -185,6 +185,128 @@ bool RequestClose(Window window) {
   return PostMessageW(H(window), WM_CLOSE, 0, 0) != 0;
 }
 
+bool RequestSystemClose(Window window) {
+  return PostMessageW(H(window), WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
+}
+
+std::optional<bool> QueryEndSession(Window window) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(H(window), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                           5000, &answer))
+    return std::nullopt;
+  return answer != 0;
+}
+
+bool DroppedDown(Window combo) {
+  return SendMessageW(H(combo), CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+bool TypeKeystrokes(const std::vector<Keystroke>& keys) {
+  std::vector<INPUT> inputs;
+  for (const Keystroke& k : keys) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    if (k.virtualKey != 0) {
+      in.ki.wVk = static_cast<WORD>(k.virtualKey);
+      in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k.virtualKey, MAPVK_VK_TO_VSC));
+    } else {
+      in.ki.wScan = static_cast<WORD>(k.character);
+      in.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    inputs.push_back(in);
+    in.ki.dwFlags |= KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  if (inputs.empty()) return true;
+  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+Window ForegroundWindow() {
+  return reinterpret_cast<Window>(GetForegroundWindow());
+}
+
+Window FocusOf(Window window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  const DWORD thread = GetWindowThreadProcessId(H(window), nullptr);
+  if (thread == 0 || !GetGUIThreadInfo(thread, &info)) return 0;
+  return reinterpret_cast<Window>(info.hwndFocus);
+}
+
+bool Resize(Window window, int width, int height) {
+  return SetWindowPos(H(window), nullptr, 0, 0, width, height,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+}
+
+bool Maximize(Window window) {
+  return PostMessageW(H(window), WM_SYSCOMMAND, SC_MAXIMIZE, 0) != 0;
+}
+
+Picture ClientPicture(Window window) {
+  Picture picture;
+  RECT client{};
+  if (!GetClientRect(H(window), &client) || client.right <= 0 || client.bottom <= 0) return picture;
+  POINT origin{0, 0};
+  ClientToScreen(H(window), &origin);
+  const int w = client.right, h = client.bottom;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib != nullptr) {
+    HGDIOBJ old = SelectObject(mem, dib);
+    if (BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY)) {
+      GdiFlush();
+      const auto* p = static_cast<const uint32_t*>(bits);
+      picture.width = w;
+      picture.height = h;
+      picture.pixels.assign(p, p + static_cast<size_t>(w) * h);
+      for (uint32_t& px : picture.pixels) px &= 0xFFFFFF;  // the DIB's 0x00RRGGBB
+    }
+    SelectObject(mem, old);
+    DeleteObject(dib);
+  }
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+std::optional<uint32_t> SystemColour(const std::string& name) {
+  static const std::pair<const char*, int> kColours[] = {
+      {"window", COLOR_WINDOW},   {"btnface", COLOR_BTNFACE},   {"windowtext", COLOR_WINDOWTEXT},
+      {"btntext", COLOR_BTNTEXT}, {"graytext", COLOR_GRAYTEXT},
+  };
+  for (const auto& [n, index] : kColours) {
+    if (name != n) continue;
+    const COLORREF c = GetSysColor(index);
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  }
+  return std::nullopt;
+}
+
+bool CaretAtEnd(Window edit) {
+  const LRESULT length = SendMessageW(H(edit), WM_GETTEXTLENGTH, 0, 0);
+  const DWORD sel = static_cast<DWORD>(SendMessageW(H(edit), EM_GETSEL, 0, 0));
+  return LOWORD(sel) == length && HIWORD(sel) == length;
+}
+
+bool ShowsEndOfText(Window edit) {
+  const LRESULT length = SendMessageW(H(edit), WM_GETTEXTLENGTH, 0, 0);
+  if (length == 0) return true;
+  const LRESULT at = SendMessageW(H(edit), EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+  const int x = static_cast<short>(LOWORD(at));
+  RECT client{};
+  GetClientRect(H(edit), &client);
+  return at != -1 && x >= 0 && x < client.right;
+}
+
 namespace {
 
 BOOL CALLBACK ListProc(HWND h, LPARAM lp) {
@@ -263,7 +385,9 @@ uintptr_t StartProgram(const std::vector<std::string>& commandLine) {
   return reinterpret_cast<uintptr_t>(pi.hProcess);
 }
 
-unsigned long LastError() { return GetLastError(); }
+unsigned long LastError() {
+  return GetLastError();
+}
 
 std::optional<int> WaitForProgram(uintptr_t program, int timeoutMs) {
   HANDLE h = reinterpret_cast<HANDLE>(program);

@@ -52,6 +52,49 @@ bool PressKey(Window window, unsigned virtualKey);
 bool ClickAt(Window window, int x, int y);
 // Asks the window to close, as its close box does.
 bool RequestClose(Window window);
+// Asks the window to close through its system command, as the task bar's "Close window"
+// does.
+bool RequestSystemClose(Window window);
+// Asks the window whether the session may end (log-off, shutdown): its answer, nullopt when
+// it does not answer in time.
+std::optional<bool> QueryEndSession(Window window);
+// Whether a combo box's list is dropped down.
+bool DroppedDown(Window combo);
+
+// A keystroke as the keyboard makes it: a virtual key (13 Enter, 27 Esc, 9 Tab, 112 F1 ...)
+// or, with virtualKey 0, a character typed (any character of the Unicode basic plane).
+struct Keystroke {
+  unsigned virtualKey = 0;
+  char16_t character = 0;
+};
+// Types through the system's input, as the keyboard does: the keys go to the control that
+// has the focus in the foreground window, whichever that is (none: they are lost).
+bool TypeKeystrokes(const std::vector<Keystroke>& keys);
+// The window that has the keyboard now (the foreground window), 0 for none.
+Window ForegroundWindow();
+// The control that has the keyboard focus in the program (the thread) of a window, 0 when
+// none has it.
+Window FocusOf(Window window);
+
+// Changes a top-level window's outer size (as the user drags its frame), or maximises it
+// (as its maximise box does).
+bool Resize(Window window, int width, int height);
+bool Maximize(Window window);
+// What the screen shows in a window's client area: pixels as 0xRRGGBB, row by row from the
+// top; empty when it cannot be read.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Picture ClientPicture(Window window);
+// A colour of the system's scheme by name ("window", "btnface", "windowtext", "btntext",
+// "graytext"), as 0xRRGGBB.
+std::optional<uint32_t> SystemColour(const std::string& name);
+// For an edit field: its caret and the end of its text, and whether the last character of
+// the text is in view.
+bool CaretAtEnd(Window edit);
+bool ShowsEndOfText(Window edit);
 // Every visible top-level window as "caption [class]", for failure messages.
 std::vector<std::string> ListWindows();
 // Every visible top-level window of this process, for clean-up after a failed step.
