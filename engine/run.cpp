@@ -40,6 +40,8 @@ void TInstF3::FormShow(TObject*) {
   if (runStarted_) return;
   runStarted_ = true;
   running_ = true;
+  // Log-off and shutdown wait until the run has ended, where Windows lets a program ask.
+  Application->BlockSessionEnd(SessionEndReason());
   ProcessMessages();
   RunFailure failure;
   try {
@@ -53,6 +55,7 @@ void TInstF3::FormShow(TObject*) {
   }
   if (!Completed) RollBack(failure);
   running_ = false;
+  Application->AllowSessionEnd();
   Application->Terminate();
 }
 

@@ -131,6 +131,19 @@ TEST_F(Install, ThisBuildsProductFromStartToTheFollowUpProgram) {
   EXPECT_EQ(RecordedStart(), std::vector<std::string>{RecordedFolder(installDir)});
 }
 
+// While the run goes on, Windows is asked to refuse log-off and shutdown, with the reason.
+TEST_F(Install, SessionEndIsRefusedWhileTheRunGoesOn) {
+  UseVolumes("three");
+  std::optional<std::string> duringTheRun;
+  toolkit::headless::SetBoxHandler([&](const toolkit::headless::BoxInfo&) {
+    duringTheRun = toolkit::headless::SessionEndBlockReason();
+    return toolkit::headless::BoxAnswer(ModalResult::OK);
+  });
+  Run();
+  EXPECT_EQ(duringTheRun, "Идёт установка задачника ZI did 1O");
+  EXPECT_EQ(toolkit::headless::SessionEndBlockReason(), std::nullopt);
+}
+
 TEST_F(Install, VolumesAreReadInOrderAndTheLastOneCompletes) {
   UseVolumes("three");
   ASSERT_EQ(Descriptor.VolumeCount, 3);
