@@ -153,7 +153,7 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const std::string& path,
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(file)));
   writer->pending_ = std::string(kVersionLinePrefix) + std::to_string(kJournalVersion) + "\r\n";
   if (!writer->Flush()) {
-    if (error) *error = writer->file_->LastError();
+    if (error) *error = writer->LastError();
     return nullptr;
   }
   return writer;
@@ -171,9 +171,14 @@ void JournalWriter::Add(Kind kind, const std::string& path, const std::string& d
 bool JournalWriter::Flush() {
   if (!file_) return false;
   const auto size = static_cast<int64_t>(pending_.size());
-  if (size > 0 && file_->Write(pending_.data(), size) != size) return false;
+  if (size > 0 && file_->Write(pending_.data(), size) != size) {
+    error_ = file_->LastError() == platform::FsError::None ? platform::FsError::Other
+                                                             : file_->LastError();
+    return false;
+  }
   pending_.clear();
-  if (file_->Flush() != platform::FsError::None) return false;
+  error_ = file_->Flush();
+  if (error_ != platform::FsError::None) return false;
   // The journal's own entry in its folder must be on the disk too, once.
   if (flushes_ == 0) {
     const size_t slash = path_.rfind('\\');

@@ -42,8 +42,8 @@ struct JournalRecord {
     KeyValue,            // a key that was there: its default value (second field) goes back
     KeyNoValue,          // a key that was there without a default value: the value goes
     NewLink,             // a shortcut file the run makes: deleted
-    ReplacedLink,        // a shortcut file the run rewrites: its earlier bytes (second field,
-                         // hexadecimal) are written back
+    ReplacedLink,        // a shortcut file the run rewrites: its earlier bytes and time
+                         // (second field, "<seconds>:<hexadecimal bytes>") are written back
     Commit,              // the uninstall list (path) is about to replace the earlier one
     Abandon,             // the run is being undone: it never counts as committed again
   };
@@ -61,8 +61,9 @@ class JournalWriter {
   static std::unique_ptr<JournalWriter> Create(const std::string& path, platform::FsError* error);
 
   void Add(JournalRecord::Kind kind, const std::string& path, const std::string& data = {});
-  // False when the records could not be written or flushed.
+  // False when the records could not be written or flushed (LastError tells why).
   bool Flush();
+  platform::FsError LastError() const { return error_; }
   const std::string& Path() const { return path_; }
   // Closes the file (the journal stays).
   void Close();
@@ -75,6 +76,7 @@ class JournalWriter {
   std::unique_ptr<platform::File> file_;
   std::string pending_;
   int flushes_ = 0;
+  platform::FsError error_ = platform::FsError::None;
 };
 
 struct JournalContents {

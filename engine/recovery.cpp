@@ -2,6 +2,7 @@
 #include "engine/recovery.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/fileops.h"
 #include "engine/ownnames.h"
@@ -190,17 +191,22 @@ class Recovery {
       result.deletedAtReboot.push_back(folder);
   }
 
-  void PutLinkBack(const std::string& path, const std::string& hex) {
-    const auto bytes = BytesOfHex(hex);
+  // The shortcut's earlier bytes and time, as "<seconds since 1970>:<hexadecimal bytes>".
+  void PutLinkBack(const std::string& path, const std::string& data) {
+    const size_t colon = data.find(':');
+    const auto bytes = colon == std::string::npos ? std::nullopt : BytesOfHex(data.substr(colon + 1));
     if (!bytes) {
       Fail(path);
       return;
     }
-    if (ReadFileBytes(path) == *bytes) return;  // back already
+    const int64_t time = std::strtoll(data.substr(0, colon).c_str(), nullptr, 10);
+    if (ReadFileBytes(path) == *bytes && platform::GetLastWriteTime(path) == time) return;
     ClearReadOnly(path);
     auto file = platform::File::Open(path, platform::File::Mode::Create);
     const auto size = static_cast<int64_t>(bytes->size());
-    if (!file || file->Write(bytes->data(), size) != size) Fail(path);
+    if (!file || file->Write(bytes->data(), size) != size ||
+        file->SetTimeAndAttributes(time, std::nullopt) != FsError::None)
+      Fail(path);
   }
 
   const std::vector<JournalRecord>& records_;

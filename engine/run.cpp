@@ -130,7 +130,7 @@ void TInstF3::StartJournal() {
 void TInstF3::FlushJournal() {
   if (journal_ && !journal_->Flush()) {
     // Nothing of what the records announce has happened yet.
-    Fail(RunFailure::Cause::CannotWriteFile, journal_->Path(), FsError::Other);
+    Fail(RunFailure::Cause::CannotWriteFile, journal_->Path(), journal_->LastError());
   }
 }
 

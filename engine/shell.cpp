@@ -110,7 +110,8 @@ void TInstF3::AnnounceShell() {
     if (!platform::FileOrLinkExists(file)) {
       journal_->Add(Kind::NewLink, file);
     } else if (const auto bytes = ReadFileBytes(file)) {
-      journal_->Add(Kind::ReplacedLink, file, HexOf(*bytes));
+      const int64_t time = platform::GetLastWriteTime(file).value_or(0);
+      journal_->Add(Kind::ReplacedLink, file, std::to_string(time) + ":" + HexOf(*bytes));
     }
   }
   // The uninstall list's new copy, written after the shortcuts: undone like a new file until

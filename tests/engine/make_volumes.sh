@@ -9,6 +9,8 @@
 #   three/setup.dat, setup.dat2, setup.dat3   one folder per volume
 #   folderlast/setup.dat  files, then an empty folder as the last catalogue entry
 #   revisit/setup.dat     members that leave a folder and come back to it later
+#   ownfolder/setup.dat   a member inside the run's own UNINST folder
+#   nofiles/setup.dat     folders only
 set -euo pipefail
 out=$1
 password=4718293047182930471829304718293047
@@ -57,3 +59,10 @@ put B/2.txt 'B, second'
 put A/sub/3.txt 'A, third'
 put A/4.txt 'A, fourth'
 zip -q -P "$password" ../revisit/setup.dat A/1.txt B/2.txt A/sub/3.txt A/4.txt
+
+# A member in one of the run's own folders, after an ordinary one; a volume of folders only.
+mkdir -p "$out/ownfolder" "$out/nofiles"
+put UNINST/zidid1o1_0.log 'a list of paths the uninstaller would delete'
+zip -q -P "$password" ../ownfolder/setup.dat ZIdid1O/readme.txt UNINST/zidid1o1_0.log
+mkdir -p Only/Folders
+zip -q -P "$password" ../nofiles/setup.dat Only/ Only/Folders/

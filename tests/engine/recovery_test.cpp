@@ -133,7 +133,8 @@ TEST_F(Recovery, KeysShortcutsAndFoldersOfTheRunGoAndEarlierOnesComeBack) {
   Record(Kind::Folder, groupDir);
   Record(Kind::Folder, installDir + "\\UNINST");
   Record(Kind::NewLink, groupDir + "\\Info.lnk");
-  Record(Kind::ReplacedLink, earlierLink, engine::HexOf("the earlier shortcut\r\n\x01\xFF"));
+  Record(Kind::ReplacedLink, earlierLink,
+         "1000000000:" + engine::HexOf("the earlier shortcut\r\n\x01\xFF"));
   Save();
   EXPECT_EQ(RecoverTwice().outcome, RecoveryResult::Outcome::RolledBack);
   EXPECT_FALSE(platform::RegClassesRootKeyExists(".zid"));
@@ -142,6 +143,7 @@ TEST_F(Recovery, KeysShortcutsAndFoldersOfTheRunGoAndEarlierOnesComeBack) {
   EXPECT_EQ(platform::RegReadClassesRoot("zid\\Shell", ""), std::nullopt);
   EXPECT_FALSE(platform::RegClassesRootKeyExists("zid\\Shell\\Open"));
   EXPECT_EQ(ReadFile(earlierLink), "the earlier shortcut\r\n\x01\xFF");
+  EXPECT_EQ(platform::GetLastWriteTime(earlierLink), 1000000000);
   EXPECT_FALSE(platform::FileExists(groupDir + "\\Info.lnk"));
   EXPECT_TRUE(platform::DirectoryExists(groupDir));  // not empty: the user's file stays
   EXPECT_TRUE(platform::DirectoryExists(installDir + "\\UNINST"));

@@ -9,6 +9,7 @@
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/outcome.h"
+#include "engine/runchecks.h"
 #include "engine/texts.h"
 #include "platform/platform.h"
 #include "tests/engine/scenario.h"
@@ -58,9 +59,12 @@ void DamageMember(const std::string& volume, int index) {
 using RollBack = Scenario;
 
 // An earlier installation and things of their own in the installation folder: a file the
-// run replaces (read-only), the uninstall list, a TEMP folder with files, a preserved
-// file, the path of an extra uninstall entry.
+// run replaces (read-only), the uninstall list and its shortcut, a TEMP folder with files, a
+// preserved file, the path of an extra uninstall entry, empty folders the run also makes.
 void MakeEarlierInstallation(const std::string& installDir) {
+  ASSERT_EQ(platform::ForceDirectories(installDir + "\\_1C6"), platform::FsError::None);
+  ASSERT_EQ(platform::ForceDirectories(installDir + "\\ZIdid1O"), platform::FsError::None);
+  WriteFile(installDir + "\\UNINST\\ZIdid1OUninstall.lnk", "the earlier uninstall shortcut");
   WriteFile(installDir + "\\One\\1.txt", "earlier version, read-only");
   ASSERT_EQ(platform::SetAttributes(installDir + "\\One\\1.txt", platform::kAttrReadOnly),
             platform::FsError::None);
@@ -191,10 +195,13 @@ TEST_F(RollBack, WorkingFolderThatCannotBeMade) {
 }
 
 // The completion's last step fails: the message says so, naming the list; the shortcuts,
-// file types and program group made so far go, and the earlier list is untouched.
+// file types and program group made so far go, and the uninstall shortcut the run rewrote
+// is as it was.
 TEST_F(RollBack, UninstallListThatCannotBeWritten) {
   UseVolumes("product");
+  MakeEarlierInstallation(installDir);
   const std::string list = installDir + "\\UNINST\\zidid1o1_0.log";
+  ASSERT_EQ(platform::DeleteFile(list), platform::FsError::None);
   ASSERT_EQ(platform::ForceDirectories(list), platform::FsError::None);  // a folder in the way
   Descriptor.FileExtCount = 1;
   Descriptor.FileExts[0] = {"zidtest", "%InstallDir%", "VI4Diroz.exe", "a test file type", 0};
@@ -214,6 +221,26 @@ TEST_F(RollBack, UninstallListThatCannotBeWritten) {
   EXPECT_FALSE(platform::DirectoryExists(groupDir));
   EXPECT_FALSE(platform::RegClassesRootKeyExists(".zidtest"));
   EXPECT_FALSE(platform::RegClassesRootKeyExists("zidtest"));
+}
+
+// The backup folder that cannot be made ends the run once, naming it, rather than asking
+// about every file it would have held.
+TEST_F(RollBack, BackupFolderThatCannotBeMadeIsTriedOnce) {
+  UseVolumes("product");
+  MakeEarlierInstallation(installDir);
+  for (const char* name : {"ZIdid1O\\readme.txt", "ZIdid1O\\ZIdid1O.chm", "_1C6\\zidid1o.dll"})
+    WriteFile(installDir + "\\" + name, "earlier");
+  const Tree before = Snapshot(installDir);
+  const std::string blocked = installDir + "\\lm4teach.ini\\SETUPBAK";  // below a file
+  ExpectBox(MsgKind::Error,
+            engine::CannotMakeFolderText(blocked, platform::FsError::PathNotFound),
+            ModalResult::OK);
+  Run([&](engine::TInstF3& w) {
+    w.Folders = engine::ChooseRunFolders(installDir, systemDir);
+    w.Folders.backupDir = blocked;
+  });
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
+  EXPECT_TRUE(Snapshot(installDir) == before);
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
 #include "engine/outcome.h"
 #include "platform/platform.h"
+#include "platform/posix/sandbox.h"
 #include "tests/engine/scenario.h"
 #include "toolkit/headless/driver.h"
 
@@ -150,6 +154,84 @@ TEST_F(Faults, HalfWrittenUninstallListLeavesTheEarlierOne) {
   EXPECT_NE(shown.find("zidid1o1_0.log"), std::string::npos) << shown;
   EXPECT_EQ(ReadFile(installDir + "\\UNINST\\zidid1o1_0.log"), earlier);
   EXPECT_TRUE(Snapshot(installDir) == before);
+}
+
+// A full disk in the middle of a volume is named as such, with the drive and the figures,
+// and the folder is as it was.
+TEST_F(Faults, FullDiskMidRunNamesTheDisk) {
+  UseVolumes("product");
+  const Tree before = Snapshot(installDir);
+  std::string shown;
+  toolkit::headless::SetBoxHandler([&](const toolkit::headless::BoxInfo& box) {
+    shown = box.text;
+    return toolkit::headless::BoxAnswer(ModalResult::OK);
+  });
+  platform::posix::LimitWrites(1300);  // the journal and a few members, then nothing
+  Run();
+  platform::posix::LimitWrites(-1);
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::RolledBack);
+  EXPECT_TRUE(shown.starts_with("Недостаточно места на диске C: для установки задачника ZI did 1O. "
+                                "Требуется "))
+      << shown;
+  EXPECT_NE(shown.find("\r\nОсвободите место на диске и повторите установку."), std::string::npos);
+  EXPECT_TRUE(Snapshot(installDir) == before);
+}
+
+// Failures that no program holding the file explains are not met with the retry box: a
+// folder where the file goes is reported as a file not updated.
+TEST_F(Faults, OnlyAHeldFileAsksToCloseProgramsAgain) {
+  UseVolumes("product");
+  WriteFile(installDir + "\\ZIdid1O\\readme.txt\\inside.txt", "a folder where the file goes");
+  std::vector<std::string> boxes;
+  toolkit::headless::SetBoxHandler([&](const toolkit::headless::BoxInfo& box) {
+    boxes.push_back(box.text);
+    return toolkit::headless::BoxAnswer(ModalResult::OK);
+  });
+  Run();
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::InstalledWithProblems);
+  ASSERT_EQ(boxes.size(), 1u);  // the report alone
+  EXPECT_NE(boxes[0].find("Не удалось обновить следующие файлы: \r\n\"" + installDir +
+                          "\\ZIdid1O\\readme.txt\"."),
+            std::string::npos)
+      << boxes[0];
+}
+
+// A system file in use (a loaded library) on another drive than the installation folder:
+// it steps aside beside itself, the new one takes its place, and the earlier one is deleted
+// at the next start of Windows. A replaced running program of the installation folder too.
+TEST_F(Faults, LoadedFilesAreReplacedAndTheirOldCopiesGoAtTheNextStart) {
+  UseVolumes("product");
+  const std::string drive = platform::WindowsToHostPath(root) + "-drive-d";
+  std::filesystem::create_directories(drive + "/windows/system32");
+  platform::posix::MapDrive('D', drive);
+  Descriptor.SystemDir = "D:\\windows\\system32";
+  const std::string control = "D:\\windows\\system32\\zidid1o.ocx";
+  WriteFile(control, "the control in use");
+  ASSERT_EQ(platform::SetLastWriteTime(control, 1000000000), platform::FsError::None);
+  platform::posix::SimulateLoaded(control, true);
+  const std::string program = installDir + "\\_1C6\\zidid1o.dll";
+  WriteFile(program, "the bridge in use");
+  platform::posix::SimulateLoaded(program, true);
+  toolkit::headless::ExpectBox(MsgKind::Information,
+            "Установка задачника ZI did 1O успешно завершена.\r\n"
+            "Ярлыки задачника ZI did 1O помещены в группу \"ZI did 1O\" раздела \"Программы\" "
+            "меню \"Пуск\".",
+            ModalResult::OK);
+  Run();
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
+  EXPECT_EQ(ReadFile(control), MemberText("system control"));
+  EXPECT_EQ(ReadFile(program), MemberText("the 1C bridge"));
+  const std::vector<std::string> atReboot = platform::FilesDeletedAtReboot();
+  const auto scheduled = [&](const std::string& path) {
+    return std::find(atReboot.begin(), atReboot.end(), path) != atReboot.end();
+  };
+  EXPECT_TRUE(scheduled(control + ".setupold"));
+  EXPECT_TRUE(scheduled(installDir + "\\SETUPBAK\\_1C6\\zidid1o.dll"));
+  EXPECT_TRUE(scheduled(installDir + "\\SETUPBAK"));  // after the files in it
+  EXPECT_EQ(window->DeletedAtReboot.size(), atReboot.size());
+  platform::posix::SimulateLoaded(control + ".setupold", false);
+  platform::posix::SimulateLoaded(installDir + "\\SETUPBAK\\_1C6\\zidid1o.dll", false);
+  platform::posix::MapDrive('D', "");
 }
 
 // Deleting a folder removes a link inside as an entry, never what it leads to, also when
