@@ -83,9 +83,13 @@ std::optional<std::string> Unescape(std::string_view field) {
 
 // One record line without its CRC and line end.
 std::string RecordText(const JournalRecord& record) {
-  std::string text = JournalKindWord(record.kind) + " " + Escape(record.path);
-  if (record.kind == Kind::KeyValue || record.kind == Kind::ReplacedLink)
-    text += " " + Escape(record.data);
+  std::string text = JournalKindWord(record.kind);
+  text += ' ';
+  text += Escape(record.path);
+  if (record.kind == Kind::KeyValue || record.kind == Kind::ReplacedLink) {
+    text += ' ';
+    text += Escape(record.data);
+  }
   return text;
 }
 
