@@ -37,9 +37,8 @@ bool ApplySwitch(std::string_view item, CommandLine& result) {
   item.remove_prefix(1);
   const size_t equals = item.find('=');
   const std::string name = platform::AsciiUpper(item.substr(0, equals));
-  const std::optional<std::string_view> value =
-      equals == std::string_view::npos ? std::nullopt
-                                       : std::optional<std::string_view>(item.substr(equals + 1));
+  const bool hasValue = equals != std::string_view::npos;
+  const std::string_view value = hasValue ? item.substr(equals + 1) : std::string_view();
 
   const struct {
     const char* name;
@@ -55,17 +54,17 @@ bool ApplySwitch(std::string_view item, CommandLine& result) {
   };
   for (const auto& f : flags) {
     if (name != f.name) continue;
-    if (value) return false;
+    if (hasValue) return false;
     result.*f.flag = true;
     return true;
   }
   if (name == "DIR") {
-    if (!value || value->empty()) return false;
-    result.dir = std::string(*value);
+    if (value.empty()) return false;
+    result.dir = std::string(value);
     return true;
   }
   if (name == "LOG") {
-    result.log = std::string(value.value_or(""));
+    result.log = std::string(value);
     return true;
   }
   return false;

@@ -87,7 +87,9 @@ std::string UnknownSwitchText(const std::vector<std::string>& unknown, std::stri
   std::string named;
   for (size_t i = 0; i < unknown.size() && i < kNamedItems; ++i) {
     if (i > 0) named += ", ";
-    named += "\"" + Shortened(unknown[i]) + "\"";
+    named += '"';
+    named += Shortened(unknown[i]);
+    named += '"';
   }
   if (unknown.size() > kNamedItems) {
     named += " и ещё " + std::to_string(unknown.size() - kNamedItems);

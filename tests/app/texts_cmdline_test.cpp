@@ -95,6 +95,9 @@ TEST(CommandLineTexts, EverySwitchTheUsageNamesIsUnderstood) {
 
 TEST(CommandLineTexts, UnknownSwitchBoxNamesTheSwitches) {
   const std::string longItem = "/" + std::string(150, 'x');
+  std::string cyrillic = "/";
+  cyrillic += Repeated("Ж", 50);  // 50 letters of two bytes each
+  cyrillic += Repeated("y", 60);
   const struct {
     std::vector<std::string> unknown;
     const char* firstLine;
@@ -106,7 +109,7 @@ TEST(CommandLineTexts, UnknownSwitchBoxNamesTheSwitches) {
       {{"/a", "/b", "/c", "/d", "/e", "/f", "/g"},
        "Неизвестные параметры командной строки: \"/a\", \"/b\", \"/c\", \"/d\", \"/e\" и ещё 2."},
       {{longItem}, nullptr},
-      {{"/" + Repeated("Ж", 50) + Repeated("y", 60)}, nullptr},
+      {{cyrillic}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unknown.front());
@@ -123,7 +126,6 @@ TEST(CommandLineTexts, UnknownSwitchBoxNamesTheSwitches) {
   // A long item is cut after 100 characters (not bytes: a letter is never split).
   EXPECT_EQ(Lines(UnknownSwitchText({longItem}, "setup.exe"))[0],
             "Неизвестный параметр командной строки \"" + longItem.substr(0, 100) + "...\".");
-  const std::string cyrillic = "/" + Repeated("Ж", 50) + Repeated("y", 60);
   EXPECT_EQ(
       Lines(UnknownSwitchText({cyrillic}, "setup.exe"))[0],
       "Неизвестный параметр командной строки \"" + cyrillic.substr(0, 1 + 50 * 2 + 49) + "...\".");
