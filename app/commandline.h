@@ -6,11 +6,11 @@
 // The rules of the text:
 // - Blanks and tabs separate items; a double quote starts or ends a quoted stretch, in which
 //   blanks belong to the item; the quotes themselves are dropped. Quotes may stand anywhere
-//   in an item: /DIR="C:\Program Files\x" and "/DIR=C:\Program Files\x" are the same.
+//   in an item: /DIR="C:\Program Files\x" and "/DIR=C:\Program Files\x" are the same. A
+//   quote left open runs to the end of the line.
 // - A backslash is an ordinary character, also before a quote: /DIR="C:\path\" gives the
-//   folder C:\path\ with its backslash (Windows paths hold no quotes, so the C runtime's \"
-//   escape would only cut such a value).
-//   A quote left open runs to the end of the line.
+//   folder C:\path\ with its backslash. (The C runtime would read \" as a quote inside the
+//   value and run on into the next switch; Windows paths hold no quotes to escape.)
 // - The first item is the program's own name, as Windows passes it, and is skipped.
 // - A switch starts with "/" or "-"; its name is matched without regard to letter case; a
 //   value follows the first "=" of the item.
