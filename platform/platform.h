@@ -88,6 +88,23 @@ FsError SetLastWriteTime(const std::string& path, int64_t unixSeconds);
 std::optional<int64_t> DosToUnixTime(uint32_t dosDateTime);
 uint32_t UnixToDosTime(int64_t unixSeconds);
 
+// The current time on the system's clock as local civil time, with the zone's offset from
+// UTC in effect at that moment (daylight saving time included). Both come from one reading
+// of the clock, so civil time minus the offset is the current UTC time. Windows:
+// GetSystemTimeAsFileTime and FileTimeToLocalFileTime; POSIX: clock_gettime and
+// localtime_r.
+struct LocalTime {
+  int year = 1970;
+  int month = 1;   // 1-12
+  int day = 1;     // 1-31
+  int hour = 0;    // 0-23
+  int minute = 0;  // 0-59
+  int second = 0;  // 0-59 (60 only if the system shows a leap second)
+  int millisecond = 0;
+  int utcOffsetMinutes = 0;  // local time less UTC: +180 in Moscow, -300 in New York's winter
+};
+LocalTime LocalNow();
+
 // Fails on read-only files (AccessDenied); a link is deleted itself.
 FsError DeleteFile(const std::string& path);
 FsError CopyFile(const std::string& from, const std::string& to, bool failIfExists);

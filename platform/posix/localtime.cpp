@@ -1,7 +1,10 @@
-// Local civil time through the C library (64-bit time_t).
+// Local civil time through the C library (64-bit time_t): the DOS date-time conversions and
+// the current local time with its offset.
 #include "platform/localtime.h"
 
 #include <ctime>
+
+#include "platform/platform.h"
 
 namespace platform::detail {
 
@@ -50,3 +53,22 @@ std::optional<CivilTime> UnixToLocal(int64_t unixSeconds) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+LocalTime LocalNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm tm{};
+  if (localtime_r(&now.tv_sec, &tm) == nullptr) gmtime_r(&now.tv_sec, &tm);  // no zone: UTC
+  return LocalTime{.year = tm.tm_year + 1900,
+                   .month = tm.tm_mon + 1,
+                   .day = tm.tm_mday,
+                   .hour = tm.tm_hour,
+                   .minute = tm.tm_min,
+                   .second = tm.tm_sec,
+                   .millisecond = static_cast<int>(now.tv_nsec / 1000000),
+                   .utcOffsetMinutes = static_cast<int>(tm.tm_gmtoff / 60)};
+}
+
+}  // namespace platform

@@ -1,8 +1,11 @@
 // Local civil time through the Windows time-zone API (the C runtime's mktime is limited to
-// 32-bit times on some systems, and the DOS range reaches 2107).
+// 32-bit times on some systems, and the DOS range reaches 2107): the DOS date-time
+// conversions and the current local time with its offset.
 #include "platform/localtime.h"
 
 #include <windows.h>
+
+#include "platform/platform.h"
 
 namespace platform::detail {
 namespace {
@@ -47,3 +50,32 @@ std::optional<CivilTime> UnixToLocal(int64_t unixSeconds) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+// FileTimeToLocalFileTime applies the zone's bias in effect now (daylight saving time as it
+// is today), which is the right one for the current moment; the offset is the difference it
+// made.
+LocalTime LocalNow() {
+  FILETIME utc;
+  GetSystemTimeAsFileTime(&utc);
+  FILETIME local;
+  if (!FileTimeToLocalFileTime(&utc, &local)) local = utc;
+  SYSTEMTIME civil;
+  FileTimeToSystemTime(&local, &civil);
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  constexpr int64_t kTicksPerMinute = 60LL * 10000000;
+  return LocalTime{
+      .year = civil.wYear,
+      .month = civil.wMonth,
+      .day = civil.wDay,
+      .hour = civil.wHour,
+      .minute = civil.wMinute,
+      .second = civil.wSecond,
+      .millisecond = civil.wMilliseconds,
+      .utcOffsetMinutes = static_cast<int>((ticks(local) - ticks(utc)) / kTicksPerMinute)};
+}
+
+}  // namespace platform

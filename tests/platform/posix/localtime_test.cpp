@@ -1,7 +1,8 @@
-// Local times of DOS date-times on POSIX: the offset-based conversion (which reads the zone
+// Local times on POSIX. DOS date-times: the offset-based conversion (which reads the zone
 // once) gives the instant that mktime gives, for every hour of years with daylight-saving
 // changes in zones east and west of Greenwich and south of the equator, the hours of the
-// changes themselves included.
+// changes themselves included. The current local time: the fields and the offset that
+// localtime_r gives, in zones of whole, half and three-quarter hours on either side of UTC.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,30 @@
 #include "platform/platform.h"
 
 namespace {
+
+// Sets the process's time zone (TZ) for a test and puts the earlier one back.
+class ZoneSetting {
+ public:
+  ZoneSetting() {
+    const char* const saved = std::getenv("TZ");
+    if (saved) before_ = saved;
+  }
+  ~ZoneSetting() {
+    if (before_) {
+      setenv("TZ", before_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  void Set(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> before_;
+};
 
 std::optional<int64_t> ByMktime(int year, int month, int day, int hour, int minute) {
   std::tm tm{};
@@ -27,13 +52,11 @@ std::optional<int64_t> ByMktime(int year, int month, int day, int hour, int minu
 }
 
 TEST(LocalTime, DosTimesAgreeWithMktimeAroundDaylightSavingChanges) {
-  const char* const saved = std::getenv("TZ");
-  const std::string before = saved ? saved : "";
+  ZoneSetting zones;
   for (const char* zone : {"Europe/Moscow", "Europe/Berlin", "America/New_York", "Australia/Sydney",
                            "Asia/Kolkata", "UTC"}) {
     SCOPED_TRACE(zone);
-    setenv("TZ", zone, 1);
-    tzset();
+    zones.Set(zone);
     for (int year : {1985, 2010, 2011, 2021}) {
       for (int month = 1; month <= 12; ++month) {
         const int days = month == 2 ? (year % 4 == 0 ? 29 : 28)
@@ -53,12 +76,46 @@ TEST(LocalTime, DosTimesAgreeWithMktimeAroundDaylightSavingChanges) {
       }
     }
   }
-  if (saved) {
-    setenv("TZ", before.c_str(), 1);
-  } else {
-    unsetenv("TZ");
+}
+
+TEST(LocalTime, NowHasTheFieldsAndOffsetOfLocaltime) {
+  ZoneSetting zones;
+  const struct {
+    const char* zone;
+    int offsetsMinutes[2];  // the zone's offsets in winter and in summer
+  } cases[] = {
+      {"UTC", {0, 0}},
+      {"Europe/Moscow", {180, 180}},
+      {"America/New_York", {-300, -240}},
+      {"Asia/Kolkata", {330, 330}},
+      {"Asia/Kathmandu", {345, 345}},
+      {"America/St_Johns", {-210, -150}},
+      {"Australia/Adelaide", {570, 630}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    zones.Set(c.zone);
+    // Read within one second of the C library's clock, so both name the same second.
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, 10) << "the clock never stood still for a reading";
+      const std::time_t before = std::time(nullptr);
+      const platform::LocalTime now = platform::LocalNow();
+      if (std::time(nullptr) != before) continue;
+      std::tm tm{};
+      ASSERT_NE(localtime_r(&before, &tm), nullptr);
+      EXPECT_EQ(now.year, tm.tm_year + 1900);
+      EXPECT_EQ(now.month, tm.tm_mon + 1);
+      EXPECT_EQ(now.day, tm.tm_mday);
+      EXPECT_EQ(now.hour, tm.tm_hour);
+      EXPECT_EQ(now.minute, tm.tm_min);
+      EXPECT_EQ(now.second, tm.tm_sec);
+      EXPECT_EQ(now.utcOffsetMinutes * 60L, tm.tm_gmtoff);
+      EXPECT_TRUE(now.utcOffsetMinutes == c.offsetsMinutes[0] ||
+                  now.utcOffsetMinutes == c.offsetsMinutes[1])
+          << now.utcOffsetMinutes;
+      break;
+    }
   }
-  tzset();
 }
 
 }  // namespace
