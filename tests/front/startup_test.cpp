@@ -194,6 +194,10 @@ TEST_F(StartupTest, SettingsFileKeysDefaultsAndBadValues) {
       {"at most twenty excluded folders", twentyOne, [&](Settings& e) { e.excludeDirs = twenty; }},
       {"UTF-16 text with its mark", Utf16("[Main]\r\nAutoRun=1\r\n"),
        [](Settings& e) { e.autoRun = true; }},
+      // A modern editor saves UTF-8 without a mark; Windows-1251 text with Cyrillic letters is
+      // never valid UTF-8, so either reads right.
+      {"UTF-8 text without a mark", "[Main]\r\nInstallDir=D:\\Задачник Ёлка\r\n",
+       [](Settings& e) { e.installDir = "D:\\Задачник Ёлка"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,8 +267,9 @@ TEST_F(StartupTest, BadSettingsFilesAreNotUsedAndSaySo) {
     const char* what;
     std::string bytes;
     std::string warning;
-    bool autoRun;  // AutoRun=1 is in every file: read or not
+    bool autoRun;  // AutoRun=1 is in every file that should show it: read or not
     std::string installDir;
+    std::vector<std::string> excludeDirs = {};
   } cases[] = {
       {"binary", "[Main]\r\nAutoRun=1\r\n\0\x01\x02\xFF"s,
        "Файл настроек \"" + file + "\" не является текстовым файлом и не прочитан." + defaults,
@@ -277,6 +282,11 @@ TEST_F(StartupTest, BadSettingsFilesAreNotUsedAndSaySo) {
        "Файл настроек \"" + file +
            "\": значение [Main] InstallDir длиннее 2047 символов и не использовано.",
        true, ""},
+      {"an excluded folder over the limit: the ones after it still count",
+       "[ExcludeDir]\r\n1=VC6\r\n2=" + std::string(3000, 'x') + "\r\n3=DELPHI7\r\n",
+       "Файл настроек \"" + file +
+           "\": значение [ExcludeDir] 2 длиннее 2047 символов и не использовано.",
+       false, "", {"VC6", "DELPHI7"}},
       {"a value at the limit",
        "[Main]\r\nInstallDir=C:\\" + std::string(2044, 'x') + "\r\nAutoRun=1\r\n", "", true,
        "C:\\" + std::string(2044, 'x')},
@@ -289,6 +299,9 @@ TEST_F(StartupTest, BadSettingsFilesAreNotUsedAndSaySo) {
     Start();
     EXPECT_EQ(Descriptor.AutoRunSetting, c.autoRun);
     EXPECT_EQ(Descriptor.InstallDirSetting, c.installDir);
+    std::vector<std::string> excluded;
+    for (int i = 0; i < Descriptor.ExcludeDirCount; ++i) excluded.push_back(Descriptor.ExcludeDirs[i]);
+    EXPECT_EQ(excluded, c.excludeDirs);
     EXPECT_TRUE(Descriptor.SelectDialogSetting);
     EXPECT_NE(front::InstF2, nullptr);  // start-up went on
   }

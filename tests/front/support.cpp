@@ -5,6 +5,7 @@
 #include "decode/crc32.h"
 
 #include "engine/mainstu3.h"
+#include "engine/outcome.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
 
@@ -45,6 +46,7 @@ void SetupTest::SetUp() {
   PrepareTestDrive();
   hl::Reset();
   engine::ResetDescriptor();
+  engine::Outcome = engine::RunOutcome::Left;
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name)
@@ -86,6 +88,7 @@ void SetupTest::StartOver() {
   hl::Reset();
   engine::InstF3 = nullptr;
   engine::ResetDescriptor();
+  engine::Outcome = engine::RunOutcome::Left;
   handOvers.clear();
   endAtHandOver = true;
 }

@@ -54,6 +54,12 @@ TEST(Profile, WindowsCyrillicText) {
   }
   WriteBytes(file, utf16);
   EXPECT_EQ(platform::ReadProfileString(file, "main", "installdir", ""), "E:\\Ёлка");
+  // UTF-8 without a mark, as a modern editor saves it, is read as UTF-8; Windows-1251 text
+  // that happens to be valid UTF-8 as well ("Р°" is "а" in it) is practically never written.
+  WriteBytes(file, "[Раздел]\r\nКлюч=D:\\Задачник Ёлка\r\n");
+  EXPECT_EQ(platform::ReadProfileString(file, "раздел", "КЛЮЧ", ""), "D:\\Задачник Ёлка");
+  WriteBytes(file, platform::Utf8ToCp1251("[Main]\r\nInstallDir=D:\\Задачник\r\n"));
+  EXPECT_EQ(platform::ReadProfileString(file, "Main", "InstallDir", ""), "D:\\Задачник");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
 #include "engine/outcome.h"
+#include "front/product.h"
 #include "platform/platform.h"
 #include "platform/posix/sandbox.h"
 #include "tests/engine/scenario.h"
@@ -232,6 +233,45 @@ TEST_F(Faults, LoadedFilesAreReplacedAndTheirOldCopiesGoAtTheNextStart) {
   platform::posix::SimulateLoaded(control + ".setupold", false);
   platform::posix::SimulateLoaded(installDir + "\\SETUPBAK\\_1C6\\zidid1o.dll", false);
   platform::posix::MapDrive('D', "");
+}
+
+// The uninstall list is Windows-1251 text: a path it cannot hold (a profile "Zoë" in the
+// Programs folder's path) is written by its short name where the volume has one, else left
+// out and reported as not recorded, never written with "?" (a wildcard to the uninstaller).
+TEST_F(Faults, PathsTheUninstallListCannotHoldAreWrittenShortOrReported) {
+  UseVolumes("folderlast");
+  Descriptor.ProgramsDir = root + "\\users\\Zoë\\Programs";
+  ASSERT_EQ(platform::ForceDirectories(Descriptor.ProgramsDir), platform::FsError::None);
+  front::AssignProductValues(Descriptor);
+  Descriptor.Links[0].Target = "%InstallDir%\\ZIdid1O\\readme.txt";  // the volume has no .chm
+  const std::string group = Descriptor.ProgramsDir + "\\ZI did 1O";
+  const std::string info = group + "\\ZI did 1O Info.lnk";
+  const std::string readme = group + "\\ZI did 1O Readme.lnk";
+  std::string report;
+  toolkit::headless::SetBoxHandler([&](const toolkit::headless::BoxInfo& box) {
+    report = box.text;
+    // The shortcut's file exists by now: the volume gives it a short name.
+    return toolkit::headless::BoxAnswer(ModalResult::OK);
+  });
+  Run([&](engine::TInstF3& w) {
+    auto place = w.UnZipper1->OnEndUnZip;
+    w.UnZipper1->OnEndUnZip = [&, place](archive::TUnZipper& z, int i, const std::string& n) {
+      place(z, i, n);
+      platform::ForceDirectories(group);
+      WriteFile(info, "");
+      platform::posix::SimulateShortName(info, root + "\\users\\ZOE~1\\Programs\\ZIDID1~1\\ZIDID1~1.LNK");
+    };
+  });
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::InstalledWithProblems);
+  const std::vector<std::string> lines = engine::UninstallLines(*ReadFile(installDir + "\\UNINST\\zidid1o1_0.log"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      root + "\\users\\ZOE~1\\Programs\\ZIDID1~1\\ZIDID1~1.LNK"),
+            lines.end());
+  for (size_t i = 1; i < lines.size(); ++i)  // the header asks its question with a "?"
+    EXPECT_EQ(lines[i].find('?'), std::string::npos) << lines[i];
+  EXPECT_NE(report.find("Не удалось внести в список для удаления следующие файлы: \r\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\"" + readme + "\""), std::string::npos) << report;
 }
 
 // Deleting a folder removes a link inside as an entry, never what it leads to, also when
