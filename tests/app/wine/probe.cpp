@@ -6,6 +6,8 @@
 //                                (or "unreadable: FILE")
 //   e2e_probe classes KEY...     the default value of each key under HKEY_CLASSES_ROOT, a
 //                                line each ("<absent>" when there is none)
+//   e2e_probe value KEY NAME     a string value under HKEY_LOCAL_MACHINE in the 32-bit view
+//                                (the setup's own values), or "<absent>"
 //   e2e_probe hold FILE          holds FILE open without any sharing, as a running program
 //                                holds its files, in a window captioned "Файл занят: NAME";
 //                                closing the window releases the file and ends the program
@@ -69,6 +71,15 @@ int Classes(const std::vector<std::wstring>& keys) {
   return 0;
 }
 
+int Value(const std::wstring& key, const std::wstring& name) {
+  wchar_t value[1024];
+  DWORD size = sizeof value;
+  const LONG result = RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(),
+                                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY, nullptr, value, &size);
+  Print(result == ERROR_SUCCESS ? std::wstring(value) : L"<absent>");
+  return 0;
+}
+
 HANDLE heldFile = INVALID_HANDLE_VALUE;
 
 LRESULT CALLBACK HolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,6 +126,8 @@ int main() {
   if (args.size() >= 3 && args[1] == L"link") return Links({args.begin() + 2, args.end()});
   if (args.size() >= 3 && args[1] == L"classes") return Classes({args.begin() + 2, args.end()});
   if (args.size() == 3 && args[1] == L"hold") return Hold(args[2]);
-  std::fputs("usage: e2e_probe link FILE.lnk... | classes KEY... | hold FILE\n", stderr);
+  if (args.size() == 4 && args[1] == L"value") return Value(args[2], args[3]);
+  std::fputs("usage: e2e_probe link FILE.lnk... | classes KEY... | value KEY NAME | hold FILE\n",
+             stderr);
   return 3;
 }

@@ -6,7 +6,8 @@
 #   scripts/wine-run.sh --script tests/app/wine/scenarios.sh SCENARIO
 #
 # Scenarios: clean_install, viewers, held_file, damaged_volume, read_only,
-# preserved_and_system, second_install, quiet, settings_off, no_program_files_dir.
+# preserved_and_system, second_install, quiet, settings_off, no_program_files_dir,
+# killed_and_recovered.
 # The environment names the build (SETUP_E2E_BUILD), the sources (SETUP_SOURCE_DIR) and
 # the folder for screenshots (SETUP_E2E_ARTIFACTS); CTest sets them (tests/app).
 set -uo pipefail
@@ -242,6 +243,88 @@ STEPS
   expect_product_placed
   { echo "$header"; placed; shortcuts; } | expect_uninstall_list
   started_in_base | expect_record
+}
+
+# ---- An interrupted installation ----
+
+# bulk_volumes COUNT: the setup folder's three volumes hold COUNT files more (Bulk\...),
+# enough for a run to be caught in the middle; their texts are "bulk file N".
+bulk_volumes() {
+  local count=$1 n volume src
+  src=$work/bulk
+  for n in $(seq 1 "$count"); do
+    mkdir -p "$src/$((n % 3 + 1))/Bulk/F$((n % 7))"
+    printf 'bulk file %s\r\n' "$n" >"$src/$((n % 3 + 1))/Bulk/F$((n % 7))/file$n.txt"
+  done
+  for volume in 1 2 3; do
+    local name=setup.dat
+    [ "$volume" = 1 ] || name=setup.dat$volume
+    (cd "$src/$volume" && zip -q -r -P 4718293047182930471829304718293047 \
+      "$(host "$setup_dir")/$name" Bulk)
+  done
+}
+
+# bulk_placed: how many bulk files are in the installation folder.
+bulk_placed() {
+  find "$(host "$base")/Bulk" -type f 2>/dev/null | wc -l
+}
+
+# The Unix process of setup.exe is killed when some files of its run are placed (the
+# number chosen for each try); starting it again undoes the stopped run, says so, and then
+# installs as usual. Between the kill and the new start every file holds its earlier or its
+# new bytes. Afterwards: the product and the bulk files in place, the uninstall list naming
+# them once, no journal, backup or staging folder, and no registry value of an unfinished
+# run. A second setup.exe started while one runs ends at once with 1618.
+scenario_killed_and_recovered() {
+  prepare_machine
+  stage_setup three $'[Main]\nAutoRun=1\nFinalMessage=0\n[Setup]\nRun=0'
+  put "$base\ZIdid1O\readme.txt" 'readme of an earlier installation'
+  put "$base\_1C6\Tasks\If.txt" 'tasks of an earlier installation'
+  bulk_volumes 600
+  local at pid tries recovered=0
+  for at in 30 250 500; do
+    "$WINE" "$(host "$setup_dir")/setup.exe" >"$work/killed$at.log" 2>&1 &
+    pid=$!
+    tries=0
+    while [ "$(bulk_placed)" -lt "$at" ] && kill -0 "$pid" 2>/dev/null && [ $tries -lt 3000 ]; do
+      sleep 0.01
+      tries=$((tries + 1))
+    done
+    if [ "$at" = 250 ]; then
+      # One setup at a time: a second one, started now, ends at once.
+      run_setup 1618 <<STEPS
+expectlines|Ошибка|Программа установки задачника ZI did 1O уже запущена.
+click|Ошибка|OK
+STEPS
+    fi
+    kill -9 "$pid" 2>/dev/null || { fail "the setup ended before $at files were placed"; continue; }
+    wait "$pid" 2>/dev/null
+    local content
+    for content in "$(host "$base")/ZIdid1O/readme.txt" "$(host "$base")/_1C6/Tasks/If.txt"; do
+      [ ! -e "$content" ] || grep -q -e 'earlier installation' -e 'ZI did 1O' -e 'Begin\|If' "$content" ||
+        fail "after the kill at $at files, $content holds something else"
+    done
+    find "$(host "$base")/Bulk" -type f 2>/dev/null | while read -r file; do
+      grep -q '^bulk file [0-9]*' "$file" || fail "after the kill at $at files, $file is cut short"
+    done
+    [ -f "$(host "$base")/SETUPRUN.JNL" ] && recovered=$((recovered + 1))
+    run_setup 0 <<STEPS
+expectlines|Информация|Предыдущая установка задачника ZI did 1O была прервана. Сделанные ею изменения отменены.
+click|Информация|OK
+STEPS
+    expect_files "$base" "$product" "${members[@]}"
+    [ "$(bulk_placed)" = 600 ] || fail "after the recovery of the kill at $at files: $(bulk_placed) bulk files"
+    expect_absent "$base\\SETUPRUN.JNL"
+    expect_absent "$base\\SETUPBAK"
+    expect_absent "$base\\TEMP"
+  done
+  [ "$recovered" = 3 ] || fail "only $recovered of the 3 kills left a run to recover"
+  local lines
+  lines=$(iconv -f CP1251 -t UTF-8 "$(host "$base\\UNINST\\zidid1o1_0.log")" | tr -d '\r' | sort | uniq -d)
+  [ -z "$lines" ] || fail "the uninstall list names some paths twice: $lines"
+  "$WINE" "$build/tests/app/e2e_probe.exe" value 'SOFTWARE\Lumeda\ZI did 1O\Setup' PendingRun \
+    >"$work/pending.txt" 2>&1
+  expect_same "the registry value of an unfinished run" "$work/pending.txt" <<<'<absent>'
 }
 
 if ! declare -F "scenario_$scenario" >/dev/null; then
