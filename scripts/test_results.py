@@ -34,9 +34,13 @@ def gtest_cases(path):
             yield name, 'failed', '', fixtures
         elif case.get('result') == 'skipped':
             skipped = case.find('skipped')
-            # The message is the source location, then the skip's text.
-            lines = (skipped.get('message', '') if skipped is not None else '').split('\n')[1:]
-            reason = ' '.join(l.strip() for l in lines if l.strip() and l.strip() != 'Skipped')
+            # The message is the source location, the skip's text, then the SCOPED_TRACE
+            # lines under "Google Test trace:", which tell where and not why.
+            message = skipped.get('message', '') if skipped is not None else ''
+            text = message.split('\n')[1:]
+            text = text[:next((i for i, l in enumerate(text) if l.startswith('Google Test trace:')),
+                              len(text))]
+            reason = ' '.join(l.strip() for l in text if l.strip() and l.strip() != 'Skipped')
             yield name, 'skipped', reason or 'skipped without a reason', fixtures
         elif case.get('status') == 'notrun':
             yield name, 'skipped', 'disabled in the source (DISABLED_)', fixtures
