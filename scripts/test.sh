@@ -28,6 +28,7 @@ if [ -n "${SETUP_FIXTURES_DIR:-}" ]; then
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+rm -f build/test-results.tsv  # written at the end, from this run's results only
 
 scripts/deps.sh
 
