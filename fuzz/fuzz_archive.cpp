@@ -1,7 +1,8 @@
 // libFuzzer target over a whole archive: the catalogue is read (end record, central
 // records, the local-header scan when the end record is missing) and every member is
-// extracted, with folders, through every method, encrypted or not (password "legacy", the
-// fixtures' password). The input is the archive file itself, so the fixtures are the seeds.
+// extracted, with folders, through every method, encrypted or not (password "legacy", that of
+// the encrypted method archives of tests/archive/method_archives.h and of the fixture
+// archives' gen_enc_*). The input is the archive file itself, so test archives are the seeds.
 //
 // What must hold for any input besides what the sanitizers check: the run ends with the
 // component's own exception or normally, and nothing is written outside the destination.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demonstration: the setup program installs the demonstration product (demo/) for
 # real, natively and under Wine, and prints what it installed; then, briefly, the platform
-# probe and the archive reader on archives made by old PKZIP versions.
+# probe and the archive reader (ziptool) on the demonstration's own volumes. It needs nothing
+# beside the repository.
 #
 # - Natively, the setup runs unattended ([Main] AutoRun=1) with the POSIX sandbox as drive
 #   C:, and the base product's VI4Diroz is a script standing for the Windows program.
@@ -112,17 +113,20 @@ else
 fi
 [ "$code" = 0 ] || status=1
 
-fixtures=$(cd "$root/../shared/fixtures/archives" && pwd)
 echo
 echo "== 3. The platform layer and the archive reader, briefly"
 echo "-- platform-probe.exe under Wine ($wine_arch):"
 indented scripts/wine-run.sh "$windows/tools/platform-probe/platform-probe.exe"
-echo "-- ziptool, native: every member of an archive made by an old PKZIP (reduce) decoded and checked:"
-indented "$native/tools/ziptool/ziptool" test "$fixtures/HWREDUCE.ZIP"
-echo "-- ziptool.exe under Wine: encrypted shrink members extracted with the password:"
-winfix="Z:${fixtures//\//\\}"
-indented scripts/wine-run.sh "$windows/tools/ziptool/ziptool.exe" extract -o -P legacy \
-  -d "Z:${out//\//\\}\\ziptool" "$winfix\\gen_enc_shrink.zip"
+# The demonstration's volumes, packed by Info-ZIP zip -P with the program's archive password
+# (demo/pack.sh).
+password=4718293047182930471829304718293047
+echo "-- ziptool, native: the members of the volume setup.dat:"
+indented "$native/tools/ziptool/ziptool" list "$native/demo/one/setup.dat"
+echo "-- ziptool, native: every member decrypted, inflated and checked against its CRC-32:"
+indented "$native/tools/ziptool/ziptool" test -P "$password" "$native/demo/one/setup.dat"
+echo "-- ziptool.exe under Wine: the second volume of the three-volume set extracted into $out/ziptool:"
+indented scripts/wine-run.sh "$windows/tools/ziptool/ziptool.exe" extract -o -P "$password" \
+  -d "Z:${out//\//\\}\\ziptool" "Z:${windows//\//\\}\\demo\\three\\setup.dat2"
 
 echo
 if [ $status = 0 ]; then

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the entry decoder's libFuzzer targets (preset `fuzz`: clang with AddressSanitizer,
-# UndefinedBehaviorSanitizer and libFuzzer), writes their seeds from the fixture archives and
-# the decoder tests' archives, and runs every target on its seeds, its regression files
-# (fuzz/regressions/<target>/) and the corpus kept from earlier runs.
+# UndefinedBehaviorSanitizer and libFuzzer), writes their seeds from the repository's own test
+# archives (and from the fixture archives of old ZIP programs where SETUP_FIXTURES_DIR names
+# them), and runs every target on its seeds, its regression files (fuzz/regressions/<target>/)
+# and the corpus kept from earlier runs.
 #
 #   scripts/fuzz.sh --brief     every target for 12 s (about a minute in all)
 #   scripts/fuzz.sh SECONDS     every target for SECONDS
 #   SETUP_FUZZ_BUILD_DIR=dir    build somewhere else than build/fuzz
+#   SETUP_FIXTURES_DIR=dir      seeds also from the fixture archives in dir (with MANIFEST.tsv)
 #
 # Exits non-zero when a target crashed; the input that crashed it is kept as
 # <build>/fuzz-crashes/<target>/crash-*. Minimise it (fuzz_<target> -minimize_crash=1), fix
@@ -28,22 +30,35 @@ targets=(shrink reduce implode inflate member archive)
 
 echo "fuzz: building in $build"
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_make_seeds "${targets[@]/#/fuzz_}" >/dev/null
+cmake --build "$build" -j "$(nproc)" \
+  --target fuzz_make_seeds write_method_archives "${targets[@]/#/fuzz_}" >/dev/null
 
-# Seeds: every member of every fixture archive (with its password from the manifest) and of
-# the Info-ZIP archives of the decoder tests.
-fixtures=$root/../shared/fixtures
+# Seeds: every member of the archives of every method's hand-built stream (written here), of
+# the Info-ZIP archives of the decoder tests and, where SETUP_FIXTURES_DIR names them, of
+# every fixture archive (with its password from the manifest).
+rm -rf "$build/fuzz-seeds" "$build/fuzz-method-archives"
+"$build/tests/archive/write_method_archives" "$build/fuzz-method-archives"
+whole=("$build"/fuzz-method-archives/*.zip tests/decode/data/*.zip)
 archives=()
-while IFS=$'\t' read -r name password; do
-  archives+=("$fixtures/archives/$name${password:+:$password}")
-done < <(awk -F'\t' 'NR > 1 { print $1 "\t" $8 }' "$fixtures/MANIFEST.tsv" | sort -u)
+for zip in "$build"/fuzz-method-archives/*.zip; do archives+=("$zip:legacy"); done
 for zip in tests/decode/data/*.zip; do archives+=("$zip:secret"); done
-rm -rf "$build/fuzz-seeds"
+if [ -n "${SETUP_FIXTURES_DIR:-}" ]; then
+  fixtures=$SETUP_FIXTURES_DIR
+  [ -f "$fixtures/MANIFEST.tsv" ] ||
+    { echo "SETUP_FIXTURES_DIR names a folder without MANIFEST.tsv: $fixtures" >&2; exit 2; }
+  while IFS=$'\t' read -r name password; do
+    archives+=("$fixtures/archives/$name${password:+:$password}")
+  done < <(awk -F'\t' 'NR > 1 { print $1 "\t" $8 }' "$fixtures/MANIFEST.tsv" | sort -u)
+  whole+=("$fixtures"/archives/*)
+  echo "fuzz: seeds also from the fixture archives in $fixtures"
+else
+  echo "fuzz: seeds from the repository's own archives (SETUP_FIXTURES_DIR not set)"
+fi
 "$build/fuzz/fuzz_make_seeds" "$build/fuzz-seeds" "${archives[@]}"
 # The whole-archive target takes the archives as they are, and the hostile ones that
 # archive_tests replays (a crasher of this target belongs there, not in fuzz/regressions).
 mkdir -p "$build/fuzz-seeds/archive"
-cp "$fixtures"/archives/* tests/decode/data/*.zip tests/archive/reject/*.zip "$build/fuzz-seeds/archive/" 2>/dev/null || true
+cp "${whole[@]}" tests/archive/reject/*.zip "$build/fuzz-seeds/archive/"
 
 status=0
 for t in "${targets[@]}"; do

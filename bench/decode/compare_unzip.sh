@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Info-ZIP unzip as the peer for the old methods: builds one large archive per method from
-# the shrunk and imploded members of the shared fixtures (each member's local header and
-# data copied 400 times, with a new central directory), times `unzip -tq` on it (decoding and
-# CRC, the process start spread over all members; processor time) and prints unzip's rate next to the
-# decoder's own rate on the same members (decode_bench, Fixtures_Shrink / Fixtures_Implode).
+# the shrunk and imploded members of the fixture archives of old ZIP programs, in the folder
+# SETUP_FIXTURES_DIR names (each member's local header and data copied 400 times, with a new
+# central directory), times `unzip -tq` on it (decoding and CRC, the process start spread
+# over all members; processor time) and prints unzip's rate next to the decoder's own rate
+# on the same members (decode_bench, Fixtures_Shrink / Fixtures_Implode).
 # Debian's unzip cannot decode reduce, so reduce has no peer here.
-#   bench/decode/compare_unzip.sh BUILD_DIR      (a native build with decode_bench)
+#   SETUP_FIXTURES_DIR=/path/to/fixtures bench/decode/compare_unzip.sh BUILD_DIR
+#                                               (a native build with decode_bench)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:?usage: compare_unzip.sh BUILD_DIR}
+build=${1:?usage: SETUP_FIXTURES_DIR=/path/to/fixtures compare_unzip.sh BUILD_DIR}
+fixtures=${SETUP_FIXTURES_DIR:?the fixture archives of old ZIP programs: set SETUP_FIXTURES_DIR}
+[ -f "$fixtures/MANIFEST.tsv" ] ||
+  { echo "SETUP_FIXTURES_DIR names a folder without MANIFEST.tsv: $fixtures" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$root/../shared/fixtures/archives" "$work" <<'PY'
+python3 - "$fixtures/archives" "$work" <<'PY'
 import os, struct, sys
 src, out = sys.argv[1], sys.argv[2]
 def members(path):

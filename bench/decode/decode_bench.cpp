@@ -4,13 +4,16 @@
 //                  PairedRatio runs both in turn and compares their fastest runs
 //   Crc32/*        the sliced CRC-32 against the one-byte step and libdeflate's CRC-32
 //   Decrypt/*      DecryptBuffer against a tight loop of the cipher's serial dependency chain
-//   Fixtures/*     shrink, reduce and implode over every such member of the shared fixtures
+//   Fixtures/*     shrink, reduce and implode over every such member of the fixture
+//                  archives of old ZIP programs, in the folder SETUP_FIXTURES_DIR names
+//                  (skipped without it)
 // Bytes per second are bytes of output (decoders) or of input (CRC, decryption).
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -239,16 +242,18 @@ void Decrypt_SerialBound(benchmark::State& st) {
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(b.size()));
 }
 
-// Every member of the given method family in the shared fixtures, from their archives.
+// Every member of the given method family in the fixture archives (the folder `fixtures`),
+// from their archives.
 struct FixtureMember {
   Bytes data;
   uint16_t method, flags;
   int64_t size;
 };
 
-std::vector<FixtureMember> FixtureMembers(int methodLow, int methodHigh) {
+std::vector<FixtureMember> FixtureMembers(const std::string& fixtures, int methodLow,
+                                          int methodHigh) {
   std::vector<FixtureMember> members;
-  std::ifstream manifest(std::string(DECODE_BENCH_FIXTURES) + "/MANIFEST.tsv");
+  std::ifstream manifest(fixtures + "/MANIFEST.tsv");
   std::string line, last;
   std::getline(manifest, line);
   std::vector<std::string> archives;
@@ -258,7 +263,7 @@ std::vector<FixtureMember> FixtureMembers(int methodLow, int methodHigh) {
     last = name;
   }
   for (const std::string& a : archives) {
-    std::ifstream f(std::string(DECODE_BENCH_FIXTURES) + "/archives/" + a, std::ios::binary);
+    std::ifstream f(fixtures + "/archives/" + a, std::ios::binary);
     const Bytes zip((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     auto u16 = [&](size_t at) { return uint32_t(zip[at] | zip[at + 1] << 8); };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
@@ -280,7 +285,16 @@ std::vector<FixtureMember> FixtureMembers(int methodLow, int methodHigh) {
 }
 
 void DecodeFixtures(benchmark::State& st, int low, int high) {
-  const auto members = FixtureMembers(low, high);
+  const char* fixtures = std::getenv("SETUP_FIXTURES_DIR");
+  if (fixtures == nullptr || *fixtures == '\0') {
+    st.SkipWithError("fixture archives of old ZIP programs not found: set SETUP_FIXTURES_DIR");
+    return;
+  }
+  const auto members = FixtureMembers(fixtures, low, high);
+  if (members.empty()) {
+    st.SkipWithError("no members of these methods under SETUP_FIXTURES_DIR");
+    return;
+  }
   auto state = std::make_unique<decode::TUnZipState>();
   MemoryHost host;
   int64_t bytes = 0;

@@ -16,6 +16,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "support.h"
+#include "tests/fixture_archives.h"
 #include "toolkit/headless/driver.h"
 
 namespace {
@@ -453,8 +454,9 @@ TEST_F(Catalogue, LargestAndTooLargeCatalogues) {
   EXPECT_EQ(zipper_.Count(), 0);
 }
 
-// The shared fixtures read back as their manifest describes them.
+// The fixture archives read back as their manifest describes them.
 TEST(CatalogueFixtures, MembersAsTheManifestLists) {
+  SETUP_NEEDS_FIXTURE_ARCHIVES();
   std::string manifestPath = archive_test::FixturesDir() + "\\..\\MANIFEST.tsv";
   std::optional<std::string> manifest = archive_test::ReadFile(manifestPath);
   ASSERT_TRUE(manifest.has_value()) << manifestPath;

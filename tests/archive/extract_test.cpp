@@ -17,6 +17,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "support.h"
+#include "tests/fixture_archives.h"
 #include "toolkit/headless/driver.h"
 
 namespace {
@@ -316,9 +317,10 @@ TEST_F(InfoZip, TestOnlyLeavesNothingBehind) {
   EXPECT_FALSE(platform::DirectoryExists(dir_.File("out")));
 }
 
-// The shared fixtures: every member decodes to the content the manifest's digest describes;
+// The fixture archives: every member decodes to the content the manifest's digest describes;
 // here the CRC check stands for it (the decoders' own suite compares the digests).
 TEST(FixtureArchives, EveryMemberPassesItsCheck) {
+  SETUP_NEEDS_FIXTURE_ARCHIVES();
   struct Case {
     const char* archive;
     const char* password;

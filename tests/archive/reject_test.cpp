@@ -6,12 +6,16 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "archive/unzipper.h"
+#include "method_archives.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
 #include "support.h"
+#include "tests/fixture_archives.h"
 #include "toolkit/headless/driver.h"
 
 namespace {
@@ -131,28 +135,25 @@ TEST(RejectFolder, EachFaultEndsAsItShould) {
   }
 }
 
-// Seeded random damage to real archives (changed bytes, cut files): reading and decoding
+// Seeded random damage to whole archives (changed bytes, cut files): reading and decoding
 // every member ends normally or with one of the program's exceptions, never a crash or a
-// hang (the sanitizer build checks the memory accesses).
-TEST(RejectFolder, DamagedArchivesEndCleanly) {
-  const char* sources[] = {"zipcrypto.zip", "implode-8k-2trees.zip", "SHRUNK.ZIP",
-                           "gen_enc_deflate_stored.zip", "HWREDUCE.ZIP"};
+// hang (the sanitizer build checks the memory accesses). 120 rounds per archive, each
+// archive opened with `password`.
+void DamageEach(const std::vector<std::pair<std::string, std::string>>& archives,
+                const std::string& password) {
   std::mt19937 random(20261212);
   archive_test::TempDir dir;
   int runs = 0;
-  for (const char* source : sources) {
-    std::optional<std::string> original =
-        archive_test::ReadFile(archive_test::FixturesDir() + "\\" + source);
-    ASSERT_TRUE(original.has_value()) << source;
+  for (const auto& [source, original] : archives) {
     for (int round = 0; round < 120; ++round) {
-      std::string bytes = *original;
+      std::string bytes = original;
       if (round % 4 == 3) {
         bytes.resize(random() % bytes.size());
       } else {
         for (int k = 0, n = 1 + static_cast<int>(random() % 4); k < n; ++k)
           bytes[random() % bytes.size()] = static_cast<char>(random());
       }
-      SCOPED_TRACE(std::string(source) + " round " + std::to_string(round));
+      SCOPED_TRACE(source + " round " + std::to_string(round));
       std::string path = dir.File(std::to_string(runs++) + ".zip");
       archive_test::WriteFile(path, bytes);
       toolkit::headless::Reset();
@@ -161,7 +162,7 @@ TEST(RejectFolder, DamagedArchivesEndCleanly) {
       archive::TUnZipper z;
       z.TestOnly = true;
       z.DoAll = true;
-      z.Password = "legacy";
+      z.Password = password;
       z.SetZipName(path);
       try {
         z.UnZip();
@@ -169,7 +170,29 @@ TEST(RejectFolder, DamagedArchivesEndCleanly) {
       }
     }
   }
-  EXPECT_EQ(runs, 600);
+  EXPECT_EQ(runs, 120 * static_cast<int>(archives.size()));
+}
+
+// The archives of every method's hand-built stream, the encrypted one included.
+TEST(DamagedArchives, MethodArchivesEndCleanly) {
+  std::vector<std::pair<std::string, std::string>> archives;
+  for (const archive_test::MethodArchive& a : archive_test::MethodArchives())
+    archives.emplace_back(a.name, a.bytes);
+  DamageEach(archives, "legacy");
+}
+
+// Archives of old PKZIP versions and other programs, from the fixture archives.
+TEST(DamagedArchives, FixtureArchivesEndCleanly) {
+  SETUP_NEEDS_FIXTURE_ARCHIVES();
+  std::vector<std::pair<std::string, std::string>> archives;
+  for (const char* source : {"zipcrypto.zip", "implode-8k-2trees.zip", "SHRUNK.ZIP",
+                             "gen_enc_deflate_stored.zip", "HWREDUCE.ZIP"}) {
+    std::optional<std::string> bytes =
+        archive_test::ReadFile(archive_test::FixturesDir() + "\\" + source);
+    ASSERT_TRUE(bytes.has_value()) << source;
+    archives.emplace_back(source, *bytes);
+  }
+  DamageEach(archives, "legacy");
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TempDir::~TempDir() {
 }
 
 std::string FixturesDir() {
-  return EnvPath("SETUP_FIXTURES_DIR", "../shared/fixtures") + "\\archives";
+  return EnvPath("SETUP_FIXTURES_DIR", "") + "\\archives";
 }
 std::string MadeArchivesDir() {
   return EnvPath("SETUP_BINARY_DIR", ".") + "\\tests\\archive\\made";

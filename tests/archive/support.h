@@ -1,7 +1,7 @@
 // Test support for the archive reader's suites: a record builder for small hand-made
 // archives (local headers, central records, end record, one field per line), temporary
 // folders and files through the platform layer (Windows paths in both builds), and the
-// folders where the fixtures and the archives made by Info-ZIP zip at build time live.
+// folders where the fixture archives and the archives made by Info-ZIP zip at build time live.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +67,7 @@ void RemoveTree(const std::string& windowsPath);
 std::vector<std::string> ListTree(const std::string& folder);
 
 // Host folders given by the test environment, as Windows paths.
-std::string FixturesDir();      // the shared fixture archives
+std::string FixturesDir();      // the fixture archives (tests/fixture_archives.h)
 std::string MadeArchivesDir();  // archives made by Info-ZIP zip at build time
 std::string SourceDir();        // the source tree
 

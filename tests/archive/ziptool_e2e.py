@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """End-to-end checks of ziptool against Info-ZIP's zipinfo and unzip as oracles.
 
-  ziptool_e2e.py ZIPTOOL FIXTURES_DIR MADE_DIR REJECT_DIR
+  ziptool_e2e.py ZIPTOOL MADE_DIR METHOD_ARCHIVES_DIR REJECT_DIR
 
+The archives: those Info-ZIP zip made at build time (MADE_DIR), those of every method's
+hand-built stream (METHOD_ARCHIVES_DIR, with the content of each member in its content/),
+and the fixture archives of old ZIP programs where SETUP_FIXTURES_DIR names them
+(tests/skips.py; without it those cases are skipped).
 - `ziptool list --tsv` agrees with `zipinfo -v` on every member of every archive: name,
   method, the flag bits zipinfo shows (encryption, data descriptor, deflate level, implode
   dictionary and trees), sizes, CRC-32, DOS date-time and local header offset.
-- `ziptool extract` gives the same files as `unzip` for the archives unzip can read, and
+- `ziptool extract` gives the same files as `unzip` for the archives unzip can read (Debian's
+  unzip has no reduce), and the content each stream stands for from the method archives;
   `ziptool test` passes every member of them; a wrong password fails with exit status 1.
 - Exit statuses: 2 with the component's text for unreadable archives, 3 for usage errors.
 """
@@ -16,7 +21,11 @@ import subprocess
 import sys
 import tempfile
 
-ZIPTOOL, FIXTURES, MADE, REJECT = sys.argv[1:5]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import skips  # noqa: E402
+
+ZIPTOOL, MADE, METHOD_ARCHIVES, REJECT = sys.argv[1:5]
+FIXTURES = skips.fixtures_dir()
 failures = []
 
 
@@ -122,22 +131,33 @@ def tree(folder):
     return out
 
 
-def compare_extraction(path, password=None):
+def compare_extraction(path, password=None, expected=None):
+    """ziptool's files equal unzip's, or the `expected` files (name: content) where given."""
     with tempfile.TemporaryDirectory() as ours, tempfile.TemporaryDirectory() as theirs:
         pw = ['-P', password] if password else []
         result = run([ZIPTOOL, 'extract'] + pw + ['-d', ours, '-o', path])
         check(result.returncode == 0, '%s: extract exit status %d %s' % (path, result.returncode, result.stdout))
-        run(['unzip', '-qq', '-o'] + pw + [path, '-d', theirs])
-        check(tree(ours) == tree(theirs), '%s: extracted files differ from unzip' % path)
+        oracle = 'the streams\' content'
+        if expected is None:
+            run(['unzip', '-qq', '-o'] + pw + [path, '-d', theirs])
+            expected, oracle = tree(theirs), 'unzip'
+        check(tree(ours) == expected, '%s: extracted files differ from %s' % (path, oracle))
         result = run([ZIPTOOL, 'test'] + pw + [path])
         check(result.returncode == 0 and result.stdout.decode().endswith(' 0 failed\n'),
               '%s: test %d %s' % (path, result.returncode, result.stdout))
 
 
-archives = [os.path.join(FIXTURES, f) for f in sorted(os.listdir(FIXTURES))]
 made = ['plain.zip', 'encrypted.zip', 'encrypted-descriptors.zip', 'descriptors.zip', 'streamed.zip', 'comment.zip',
         'cyrillic.zip', 'utf8.zip', 'spanned.zip', 'many.zip']
-archives += [os.path.join(MADE, f) for f in made if os.path.exists(os.path.join(MADE, f))]
+archives = [os.path.join(MADE, f) for f in made if os.path.exists(os.path.join(MADE, f))]
+methods = sorted(f for f in os.listdir(METHOD_ARCHIVES) if f.endswith('.zip'))
+check(len(methods) >= 5, 'method archives: %r' % methods)
+archives += [os.path.join(METHOD_ARCHIVES, f) for f in methods]
+if FIXTURES:
+    archives += [os.path.join(FIXTURES, 'archives', f)
+                 for f in sorted(os.listdir(os.path.join(FIXTURES, 'archives')))]
+else:
+    skips.skip('ziptool against zipinfo and unzip on the fixture archives', skips.FIXTURES_NOT_FOUND)
 for archive in archives:
     compare_listing(archive)
 
@@ -145,7 +165,23 @@ for name in ['plain.zip', 'descriptors.zip', 'streamed.zip', 'comment.zip', 'utf
     compare_extraction(os.path.join(MADE, name))
 compare_extraction(os.path.join(MADE, 'encrypted.zip'), 'secret')
 compare_extraction(os.path.join(MADE, 'encrypted-descriptors.zip'), 'secret')
-compare_extraction(os.path.join(FIXTURES, 'SharpCompress.Encrypted.zip'), 'test')
+if FIXTURES:
+    compare_extraction(os.path.join(FIXTURES, 'archives', 'SharpCompress.Encrypted.zip'), 'test')
+
+# Every method's stream: the files its content says, and unzip's where unzip decodes them
+# all (not the reduce members); the encrypted archive with its password.
+contents = tree(os.path.join(METHOD_ARCHIVES, 'content'))
+for name in methods:
+    path = os.path.join(METHOD_ARCHIVES, name)
+    listed = run([ZIPTOOL, 'list', '--tsv', path]).stdout.decode('utf-8').splitlines()
+    members = [row.split('\t')[1] for row in listed]
+    password = 'legacy' if name == 'encrypted.zip' else None
+    compare_extraction(path, password, {m: contents.get(m) for m in members})
+    if not any(row.split('\t')[2] in ('2', '3', '4', '5') for row in listed):
+        compare_extraction(path, password)
+result = run([ZIPTOOL, 'test', '-P', 'wrong', os.path.join(METHOD_ARCHIVES, 'encrypted.zip')])
+check(result.returncode == 1 and result.stdout.splitlines()[-1].startswith(b'0 passed'),
+      'method archives, wrong password: %r' % result.stdout)
 result = run([ZIPTOOL, 'test', '-P', 'wrong', os.path.join(MADE, 'encrypted.zip')])
 check(result.returncode == 1 and b'bad password' in result.stdout, 'wrong password: %d' % result.returncode)
 

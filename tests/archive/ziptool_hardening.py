@@ -15,6 +15,9 @@ import sys
 import tempfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import skips  # noqa: E402
+
 REJECT = sys.argv[1]
 TOOL = sys.argv[2:]
 NATIVE = len(TOOL) == 1
@@ -217,7 +220,7 @@ if NATIVE:
         result = subprocess.run(['unshare', '-m', 'sh', '-c', script, TOOL[0]],
                                 capture_output=True, cwd=work, timeout=600)
         if result.returncode == 99 or result.stderr.startswith(b'unshare:'):
-            print('full disk: no private mount on this machine, row left out')
+            skips.skip('full disk', 'no private mount on this machine (unshare -m, mount -t tmpfs)')
         else:
             # ziptool prints nothing for the member; what ls finds in out/ follows.
             check(result.returncode == 2 and b'Cannot write' in result.stderr and

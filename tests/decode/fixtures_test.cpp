@@ -1,7 +1,7 @@
-// Real archives made by old PKZIP versions and independent encoders: every member of every
-// archive in the shared fixtures decodes byte for byte (SHA-256 of MANIFEST.tsv) with the
-// CRC-32 the archive records; the member of method 7 shows the unknown-method box and
-// writes nothing.
+// Real archives made by old PKZIP versions and independent encoders (the fixture archives,
+// tests/fixture_archives.h): every member of every archive decodes byte for byte (SHA-256
+// of MANIFEST.tsv) with the CRC-32 the archive records; the member of method 7 shows the
+// unknown-method box and writes nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +11,7 @@
 #include "tests/decode/member_fixture.h"
 #include "tests/decode/sha256.h"
 #include "tests/decode/zip_walk.h"
+#include "tests/fixture_archives.h"
 
 namespace decode_test {
 namespace {
@@ -45,6 +46,7 @@ std::vector<ManifestRow> ReadManifest() {
 }
 
 TEST(Fixtures, EveryMemberDecodesToItsManifestContent) {
+  SETUP_NEEDS_FIXTURE_ARCHIVES();
   const auto rows = ReadManifest();
   ASSERT_GT(rows.size(), 50u) << "manifest not found under " << FixturesDir();
   std::map<std::string, int> nextIndex;  // rows follow the central directory's order

@@ -9,6 +9,7 @@
 #include "decode/decode_table.h"
 #include "tests/decode/boxes.h"
 #include "tests/decode/member_fixture.h"
+#include "tests/decode/method_streams.h"
 
 namespace decode_test {
 namespace {
@@ -18,22 +19,6 @@ std::string Text(const Bytes& b) {
 }
 
 // ---- shrink ----
-
-// A shrink stream: codes of the current width, low bit first.
-struct ShrinkWriter {
-  BitWriter w;
-  int width = 9;
-  ShrinkWriter& Code(uint32_t c) {
-    w.Bits(c, width);
-    return *this;
-  }
-  ShrinkWriter& Wider() {  // control 256, 1
-    Code(256).Code(1);
-    ++width;
-    return *this;
-  }
-  ShrinkWriter& PartialClear() { return Code(256).Code(2); }
-};
 
 TEST(Shrink, Streams) {
   const struct {
@@ -213,23 +198,6 @@ TEST(Shrink, PartialClearsFreeTheSameCodesAsAScanOfTheTable) {
 
 // ---- reduce ----
 
-// A reduce stream: follower sets (only the ones given non-empty), then bytes.
-struct ReduceWriter {
-  BitWriter w;
-  std::vector<Bytes> sets = std::vector<Bytes>(256);
-  void Sets() {
-    for (int x = 255; x >= 0; --x) {
-      w.Bits(uint32_t(sets[size_t(x)].size()), 6);
-      for (uint8_t f : sets[size_t(x)]) w.Bits(f, 8);
-    }
-  }
-  // A byte after `previous`, as 8 plain bits (with the flag bit when that set is not empty).
-  void Plain(uint8_t previous, uint8_t b) {
-    if (!sets[previous].empty()) w.Bits(1, 1);
-    w.Bits(b, 8);
-  }
-};
-
 TEST(Reduce, Streams) {
   const struct {
     const char* name;
@@ -293,39 +261,6 @@ TEST(Reduce, StopsSoonAfterItsDataEnds) {
 
 // ---- implode ----
 
-// An implode stream whose length and distance trees give every one of their 64 symbols a
-// 6-bit code, and whose literal tree (three-tree members) gives every byte an 8-bit code.
-struct ImplodeWriter {
-  BitWriter w;
-  bool threeTrees;
-  int lowBits;
-  ImplodeWriter(uint16_t flags) : threeTrees(flags & 4), lowBits((flags & 2) ? 7 : 6) {
-    if (threeTrees) {
-      w.Bits(15, 8);                                 // 16 description bytes follow
-      for (int i = 0; i < 16; ++i) w.Bits(0xF7, 8);  // 16 codes of 8 bits each
-    }
-    for (int tree = 0; tree < 2; ++tree) {
-      w.Bits(3, 8);                                 // 4 description bytes follow
-      for (int i = 0; i < 4; ++i) w.Bits(0xF5, 8);  // 16 codes of 6 bits each
-    }
-  }
-  // Codes are canonical with every bit inverted, written from the top bit.
-  void Literal(uint8_t b) {
-    w.Bits(1, 1);
-    if (threeTrees)
-      w.Code(uint8_t(~b), 8);
-    else
-      w.Bits(b, 8);
-  }
-  void Match(int distance, int lengthSymbol, int extraLength = -1) {
-    w.Bits(0, 1);
-    w.Bits(uint32_t(distance - 1) & ((1u << lowBits) - 1), lowBits);
-    w.Code(~uint32_t((distance - 1) >> lowBits) & 63, 6);
-    w.Code(~uint32_t(lengthSymbol) & 63, 6);
-    if (lengthSymbol == 63) w.Bits(uint32_t(extraLength), 8);
-  }
-};
-
 TEST(Implode, TreeCountDictionaryAndMinimumMatchFollowTheFlags) {
   for (uint16_t flags : {0, 2, 4, 6}) {
     SCOPED_TRACE(flags);
@@ -375,49 +310,19 @@ TEST(Implode, BadTreeDescriptionsStop) {
 
 // ---- all methods ----
 
-Bytes StreamFor(uint16_t method) {
-  switch (method) {
-    case 0:
-      return FromString("method");
-    case 1: {
-      ShrinkWriter s;
-      for (char c : std::string("method")) s.Code(uint8_t(c));
-      return s.w.Finish();
-    }
-    case 2:
-    case 3:
-    case 4:
-    case 5: {
-      ReduceWriter rw;
-      rw.Sets();
-      for (char c : std::string("method")) rw.Plain(0, uint8_t(c));
-      return rw.w.Finish();
-    }
-    case 6: {
-      ImplodeWriter iw(0);
-      for (char c : std::string("method")) iw.Literal(uint8_t(c));
-      return iw.w.Finish();
-    }
-    default: {
-      BitWriter w;
-      w.Bits(1, 1).Bits(1, 2);
-      for (char c : std::string("method")) FixedLiteral(w, uint8_t(c));
-      FixedLiteral(w, 256);
-      return w.Finish();
-    }
-  }
-}
-
+// Every method's whole stream (method_streams.h), plain and encrypted: its content, its
+// CRC-32 and one flushed block.
 TEST(Methods, EveryMethodPlainAndEncrypted) {
-  for (uint16_t method : {0, 1, 2, 3, 4, 5, 6, 8}) {
+  for (const MethodStream& m : WholeMethodStreams()) {
     for (bool encrypted : {false, true}) {
-      SCOPED_TRACE(std::to_string(method) + (encrypted ? " encrypted" : ""));
-      Bytes data = StreamFor(method);
-      if (encrypted) data = Encrypt("pw", data, 0x77);
-      const MemberResult r = RunMember({method, uint16_t(encrypted), data, 6, "pw"});
-      EXPECT_EQ(Text(r.output), "method");
-      EXPECT_EQ(r.crc, Crc32(FromString("method")));
-      EXPECT_EQ(r.flushes, std::vector<int32_t>{6});
+      SCOPED_TRACE(m.name + (encrypted ? " encrypted" : ""));
+      const Bytes data = encrypted ? Encrypt("pw", m.data, 0x77) : m.data;
+      const MemberResult r = RunMember({m.method, uint16_t(m.flags | uint16_t(encrypted)), data,
+                                        int64_t(m.content.size()), "pw"});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(r.output == m.content) << Text(r.output).substr(0, 200);
+      EXPECT_EQ(r.crc, Crc32(m.content));
+      EXPECT_EQ(r.flushes, std::vector<int32_t>{int32_t(m.content.size())});
       if (encrypted) {
         EXPECT_EQ(r.checkByte, 0x77);
       }
@@ -473,7 +378,9 @@ TEST(DecodeTable, ExhaustedMemoryShowsTheBoxAndReportsIt) {
   decode::SetTableAllocator([](uint32_t) -> uint32_t* { return nullptr; });
   ResetBoxes();
   ExpectPlainBox("Error", "*** inflate out of memory ***");
-  const MemberResult r = RunMember({8, 0, StreamFor(8), 6, ""});
+  const MethodStream deflate = WholeMethodStreams().back();
+  ASSERT_EQ(deflate.method, 8);
+  const MemberResult r = RunMember({8, 0, deflate.data, int64_t(deflate.content.size()), ""});
   decode::SetTableAllocator(nullptr);
   EXPECT_EQ(r.status, decode::kBuildNoMemory);
   EXPECT_TRUE(r.output.empty());

@@ -23,8 +23,9 @@ struct ZipEntry {
 // The central directory's entries in order; empty when no end record is found.
 std::vector<ZipEntry> ReadZipEntries(const Bytes& zip);
 Bytes ReadFileBytes(const std::string& path);
-// Where the tests find the shared fixtures (SETUP_FIXTURES_DIR, mapped to Z: under Wine), the
-// source tree (SETUP_SOURCE_DIR) and their own data (tests/decode/data in it).
+// Where the tests find the fixture archives (SETUP_FIXTURES_DIR, tests/fixture_archives.h),
+// the source tree (SETUP_SOURCE_DIR) and their own data (tests/decode/data in it); host
+// paths, mapped to Z: under Wine.
 std::string FixturesDir();
 std::string SourceDir();
 std::string TestDataDir();
