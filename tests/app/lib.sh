@@ -179,6 +179,8 @@ run_setup() {
     SETUP_SANDBOX=$drive_c "$(host "$setup_dir")/setup" >"$work/run$runs.log" 2>&1 </dev/null
   fi
   code=$?
+  # A Unix exit status keeps the low eight bits of a Windows exit code (1618 arrives as 82).
+  if [ -n "$wine" ]; then expected=$((expected % 256)); fi
   if [ "$code" != "$expected" ]; then
     fail "run $runs: the setup ended with $code, expected $expected"
     cat "$work/run$runs.log" >&2

@@ -72,11 +72,18 @@ int Classes(const std::vector<std::wstring>& keys) {
 }
 
 int Value(const std::wstring& key, const std::wstring& name) {
-  wchar_t value[1024];
-  DWORD size = sizeof value;
-  const LONG result = RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(),
-                                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY, nullptr, value, &size);
-  Print(result == ERROR_SUCCESS ? std::wstring(value) : L"<absent>");
+  HKEY handle = nullptr;
+  wchar_t value[1024] = {};
+  DWORD size = sizeof value - sizeof(wchar_t);
+  DWORD type = 0;
+  const bool found =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &handle) ==
+          ERROR_SUCCESS &&
+      RegQueryValueExW(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value),
+                       &size) == ERROR_SUCCESS &&
+      type == REG_SZ;
+  if (handle) RegCloseKey(handle);
+  Print(found ? std::wstring(value) : L"<absent>");
   return 0;
 }
 

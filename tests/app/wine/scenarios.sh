@@ -269,56 +269,77 @@ bulk_placed() {
   find "$(host "$base")/Bulk" -type f 2>/dev/null | wc -l
 }
 
-# The Unix process of setup.exe is killed when some files of its run are placed (the
-# number chosen for each try); starting it again undoes the stopped run, says so, and then
-# installs as usual. Between the kill and the new start every file holds its earlier or its
-# new bytes. Afterwards: the product and the bulk files in place, the uninstall list naming
-# them once, no journal, backup or staging folder, and no registry value of an unfinished
-# run. A second setup.exe started while one runs ends at once with 1618.
+# recover_after_kill WHAT: the next start after a kill undoes the stopped run, says so, and
+# installs as usual: the product and the bulk files in place, no journal, backup or staging
+# folder left.
+recover_after_kill() {
+  [ -f "$(host "$base")/SETUPRUN.JNL" ] || fail "$1: no journal of the stopped run"
+  run_setup 0 <<STEPS
+expectlines|Информация|Предыдущая установка задачника ZI did 1O была прервана. Сделанные ею изменения отменены.
+click|Информация|OK
+STEPS
+  expect_files "$base" "$product" "${members[@]}"
+  [ "$(bulk_placed)" = "$bulk" ] || fail "$1, recovered: $(bulk_placed) bulk files instead of $bulk"
+  expect_absent "$base\\SETUPRUN.JNL"
+  expect_absent "$base\\SETUPBAK"
+  expect_absent "$base\\TEMP"
+}
+
+# The Unix process of setup.exe is killed: once while its run waits at the retry box for a
+# held file (and a second setup.exe, started then, ends at once with 1618), and at moments
+# chosen by the number of files placed. Between the kill and the new start every file holds
+# its earlier or its new bytes; the new start recovers (recover_after_kill). At the end the
+# uninstall list names each path once and no registry value of an unfinished run is left.
 scenario_killed_and_recovered() {
   prepare_machine
   stage_setup three $'[Main]\nAutoRun=1\nFinalMessage=0\n[Setup]\nRun=0'
   put "$base\ZIdid1O\readme.txt" 'readme of an earlier installation'
   put "$base\_1C6\Tasks\If.txt" 'tasks of an earlier installation'
-  bulk_volumes 600
-  local at pid tries recovered=0
-  for at in 30 250 500; do
-    "$WINE" "$(host "$setup_dir")/setup.exe" >"$work/killed$at.log" 2>&1 &
-    pid=$!
-    tries=0
-    while [ "$(bulk_placed)" -lt "$at" ] && kill -0 "$pid" 2>/dev/null && [ $tries -lt 3000 ]; do
-      sleep 0.01
-      tries=$((tries + 1))
-    done
-    if [ "$at" = 250 ]; then
-      # One setup at a time: a second one, started now, ends at once.
-      run_setup 1618 <<STEPS
+  bulk=1500
+  bulk_volumes "$bulk"
+
+  local holder first tries
+  "$WINE" "$build/tests/app/e2e_probe.exe" hold "$base\ZIdid1O\readme.txt" >"$work/holder.log" 2>&1 &
+  holder=$!
+  sleep 2
+  "$WINE" "$(host "$setup_dir")/setup.exe" >"$work/first.log" 2>&1 &
+  first=$!
+  for tries in $(seq 600); do
+    [ -d "$(host "$base")/SETUPBAK" ] && break  # the held file's turn has come
+    sleep 0.1
+  done
+  sleep 1
+  run_setup 1618 <<STEPS
 expectlines|Ошибка|Программа установки задачника ZI did 1O уже запущена.
 click|Ошибка|OK
 STEPS
-    fi
+  kill -9 "$first" "$holder" 2>/dev/null
+  wait "$first" "$holder" 2>/dev/null
+  expect_text "$base\ZIdid1O\readme.txt" 'readme of an earlier installation'
+  recover_after_kill "killed at the retry box"
+
+  local at pid file
+  for at in 50 500 1000; do
+    rm -rf "$(host "$base")/Bulk"  # placed anew by each try
+    "$WINE" "$(host "$setup_dir")/setup.exe" >"$work/killed$at.log" 2>&1 &
+    pid=$!
+    tries=0
+    while [ "$(bulk_placed)" -lt "$at" ] && kill -0 "$pid" 2>/dev/null && [ $tries -lt 6000 ]; do
+      sleep 0.01
+      tries=$((tries + 1))
+    done
     kill -9 "$pid" 2>/dev/null || { fail "the setup ended before $at files were placed"; continue; }
     wait "$pid" 2>/dev/null
-    local content
-    for content in "$(host "$base")/ZIdid1O/readme.txt" "$(host "$base")/_1C6/Tasks/If.txt"; do
-      [ ! -e "$content" ] || grep -q -e 'earlier installation' -e 'ZI did 1O' -e 'Begin\|If' "$content" ||
-        fail "after the kill at $at files, $content holds something else"
+    for file in "$(host "$base")/ZIdid1O/readme.txt" "$(host "$base")/_1C6/Tasks/If.txt"; do
+      cmp -s "$file" "$product/${file#"$(host "$base")/"}" || grep -q 'earlier installation' "$file" ||
+        fail "after the kill at $at files, $file holds something else"
     done
-    find "$(host "$base")/Bulk" -type f 2>/dev/null | while read -r file; do
+    while read -r file; do
       grep -q '^bulk file [0-9]*' "$file" || fail "after the kill at $at files, $file is cut short"
-    done
-    [ -f "$(host "$base")/SETUPRUN.JNL" ] && recovered=$((recovered + 1))
-    run_setup 0 <<STEPS
-expectlines|Информация|Предыдущая установка задачника ZI did 1O была прервана. Сделанные ею изменения отменены.
-click|Информация|OK
-STEPS
-    expect_files "$base" "$product" "${members[@]}"
-    [ "$(bulk_placed)" = 600 ] || fail "after the recovery of the kill at $at files: $(bulk_placed) bulk files"
-    expect_absent "$base\\SETUPRUN.JNL"
-    expect_absent "$base\\SETUPBAK"
-    expect_absent "$base\\TEMP"
+    done < <(find "$(host "$base")/Bulk" -type f 2>/dev/null)
+    recover_after_kill "killed at $at files"
   done
-  [ "$recovered" = 3 ] || fail "only $recovered of the 3 kills left a run to recover"
+
   local lines
   lines=$(iconv -f CP1251 -t UTF-8 "$(host "$base\\UNINST\\zidid1o1_0.log")" | tr -d '\r' | sort | uniq -d)
   [ -z "$lines" ] || fail "the uninstall list names some paths twice: $lines"
