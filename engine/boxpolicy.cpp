@@ -2,6 +2,9 @@
 #include "engine/boxpolicy.h"
 
 #include <thread>
+#include <utility>
+
+#include "toolkit/msgform.h"
 
 namespace engine {
 
@@ -29,32 +32,27 @@ ModalResult BoxPolicy::Answer(const std::string& text, toolkit::MsgKind, unsigne
   return ModalResult::Retry;
 }
 
+namespace {
+
+// The buttons in the toolkit's order, with the answer each gives.
+const std::pair<toolkit::MsgButtons, ModalResult> kButtons[] = {
+    {toolkit::mbOK, ModalResult::OK},       {toolkit::mbYes, ModalResult::Yes},
+    {toolkit::mbNo, ModalResult::No},       {toolkit::mbCancel, ModalResult::Cancel},
+    {toolkit::mbRetry, ModalResult::Retry}, {toolkit::mbNext, ModalResult::Next},
+};
+
+}  // namespace
+
 ModalResult FirstButton(unsigned buttons) {
-  const std::pair<unsigned, ModalResult> order[] = {
-      {toolkit::mbOK, ModalResult::OK},       {toolkit::mbYes, ModalResult::Yes},
-      {toolkit::mbNo, ModalResult::No},       {toolkit::mbCancel, ModalResult::Cancel},
-      {toolkit::mbRetry, ModalResult::Retry}, {toolkit::mbNext, ModalResult::Next},
-  };
-  for (const auto& [bit, result] : order)
+  for (const auto& [bit, result] : kButtons)
     if (buttons & bit) return result;
   return ModalResult::OK;
 }
 
 std::string AnswerText(ModalResult answer) {
-  switch (answer) {
-    case ModalResult::OK:
-      return "OK";
-    case ModalResult::Yes:
-      return "Да";
-    case ModalResult::No:
-      return "Нет";
-    case ModalResult::Retry:
-      return "Повтор";
-    case ModalResult::Next:
-      return "Далее";
-    default:
-      return "Отмена";
-  }
+  for (const auto& [bit, result] : kButtons)
+    if (result == answer) return toolkit::ButtonCaption(bit);
+  return toolkit::ButtonCaption(toolkit::mbCancel);  // a box closed without a button
 }
 
 }  // namespace engine
