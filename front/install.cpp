@@ -77,10 +77,9 @@ void LogSpace(const engine::RunPlan& plan, const engine::RunFolders& folders) {
   if (!InstallLog::IsOpen()) return;
   for (const engine::SpaceNeed& need : engine::SpaceNeeds(plan, folders)) {
     const auto space = platform::GetDiskSpace(need.folder);
-    InstallLog::Write("Место на диске " + need.drive + " нужно " +
-                      std::to_string(engine::MegabytesUp(need.bytes)) + " МБ, свободно " +
-                      (space ? std::to_string(engine::MegabytesDown(space->freeBytes)) + " МБ"
-                             : std::string("неизвестно")));
+    InstallLog::Write("Место на диске " + need.drive + " нужно " + std::to_string(need.bytes) +
+                      " байт, свободно " +
+                      (space ? std::to_string(space->freeBytes) + " байт" : std::string("?")));
   }
 }
 

@@ -374,6 +374,8 @@ class Win32BackendImpl final : public detail::Backend {
       RemovePropW(h, kControlProp);
       DestroyWindow(h);
     }
+    // A form destroyed while on the screen may have been the last one shown.
+    UpdateApplicationWindow();
   }
 
   void FocusChanged(TForm& form, TWinControl* control) override {
@@ -598,12 +600,18 @@ class Win32BackendImpl final : public detail::Backend {
 
   // While a modal form shows, the application's window is disabled with the other forms:
   // the task bar's "Close window" must not reach the main form during an installation.
+  // With no form on the screen it goes from the task bar too (a program working without
+  // its windows shows nothing at all).
   void UpdateApplicationWindow() {
     if (applicationWindow_ == nullptr) return;
-    bool modal = false;
-    for (TForm* f : Application->Forms()) modal = modal || (f->Modal() && f->Visible());
+    bool modal = false, shown = false;
+    for (TForm* f : Application->Forms()) {
+      modal = modal || (f->Modal() && f->Visible());
+      shown = shown || f->Visible();
+    }
     if ((IsWindowEnabled(applicationWindow_) != 0) == modal)
       EnableWindow(applicationWindow_, modal ? FALSE : TRUE);
+    if (!shown && IsWindowVisible(applicationWindow_)) ShowWindow(applicationWindow_, SW_HIDE);
   }
 
   void Register(TControl& control, HWND h) {

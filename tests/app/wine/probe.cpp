@@ -7,8 +7,9 @@
 //   e2e_probe classes KEY...     the default value of each key under HKEY_CLASSES_ROOT, a
 //                                line each ("<absent>" when there is none)
 //   e2e_probe hold FILE          holds FILE open without any sharing, as a running program
-//                                holds its files, in a window captioned "Файл занят: NAME";
-//                                closing the window releases the file and ends the program
+//                                holds its files, in a window captioned "Файл занят: NAME",
+//                                and says "holding FILE"; closing the window releases the
+//                                file and ends the program
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -91,6 +92,8 @@ int Hold(const std::wstring& path) {
     Print(L"cannot hold " + path);
     return 1;
   }
+  Print(L"holding " + path);  // the scenario starts the setup once it reads this
+  std::fflush(stdout);
   WNDCLASSW wc{};
   wc.lpfnWndProc = HolderProc;
   wc.hInstance = GetModuleHandleW(nullptr);

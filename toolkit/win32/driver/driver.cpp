@@ -316,12 +316,24 @@ BOOL CALLBACK ListProc(HWND h, LPARAM lp) {
   return TRUE;
 }
 
-BOOL CALLBACK OwnProc(HWND h, LPARAM lp) {
+// The visible top-level windows of one process.
+struct ProcessWindows {
+  DWORD process = 0;
+  std::vector<Window> windows;
+};
+
+BOOL CALLBACK ProcessProc(HWND h, LPARAM lp) {
+  auto& found = *reinterpret_cast<ProcessWindows*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(h, &pid);
-  if (pid == GetCurrentProcessId() && IsWindowVisible(h))
-    reinterpret_cast<std::vector<Window>*>(lp)->push_back(reinterpret_cast<Window>(h));
+  if (pid == found.process && IsWindowVisible(h)) found.windows.push_back(reinterpret_cast<Window>(h));
   return TRUE;
+}
+
+std::vector<Window> VisibleWindowsOf(DWORD process) {
+  ProcessWindows found{process, {}};
+  EnumWindows(&ProcessProc, reinterpret_cast<LPARAM>(&found));
+  return found.windows;
 }
 
 }  // namespace
@@ -333,9 +345,15 @@ std::vector<std::string> ListWindows() {
 }
 
 std::vector<Window> OwnWindows() {
-  std::vector<Window> out;
-  EnumWindows(&OwnProc, reinterpret_cast<LPARAM>(&out));
-  return out;
+  return VisibleWindowsOf(GetCurrentProcessId());
+}
+
+std::vector<Window> WindowsOf(uintptr_t program) {
+  return VisibleWindowsOf(GetProcessId(reinterpret_cast<HANDLE>(program)));
+}
+
+std::string ClassName(Window window) {
+  return Narrow(ClassOf(H(window)));
 }
 
 std::vector<std::string> CommandLineArguments() {

@@ -99,6 +99,10 @@ bool ShowsEndOfText(Window edit);
 std::vector<std::string> ListWindows();
 // Every visible top-level window of this process, for clean-up after a failed step.
 std::vector<Window> OwnWindows();
+// Every visible top-level window of a program StartProgram started.
+std::vector<Window> WindowsOf(uintptr_t program);
+// A window's class name ("TkForm", "BUTTON").
+std::string ClassName(Window window);
 
 // The program's own command-line arguments in UTF-8 (argv of a narrow main is in the
 // ANSI code page and loses Cyrillic captions).
