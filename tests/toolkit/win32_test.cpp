@@ -403,7 +403,8 @@ TEST(Win32Forms, CloseRequestsUnderAModalFormAreIgnored) {
 
 // A form run modally but hidden (a silent installation's progress window) puts no window on
 // the screen, not even the application's task-bar window, while its controls change and
-// messages are processed; its activation still runs.
+// messages are processed; its activation still runs, and the session's end it blocks is
+// refused through a hidden window.
 TEST(Win32Forms, AHiddenModalFormShowsNoWindow) {
   Application->Title = "Программа установки";
   TForm form(nullptr);
@@ -421,6 +422,13 @@ TEST(Win32Forms, AHiddenModalFormShowsNoWindow) {
       ProcessMessages();
       EXPECT_TRUE(wd::OwnWindows().empty()) << "windows on screen:" << WindowList();
     }
+    Application->BlockSessionEnd("Идёт установка задачника");
+    int refusing = 0;
+    for (const wd::Window w : wd::OwnWindowsHiddenToo())
+      refusing += wd::QueryEndSession(w) == std::optional<bool>(false);
+    EXPECT_GT(refusing, 0) << "no window of the program refuses the session's end";
+    Application->AllowSessionEnd();
+    EXPECT_TRUE(wd::OwnWindows().empty()) << "windows on screen:" << WindowList();
     form.SetModalResult(ModalResult::OK);
   };
   EXPECT_EQ(form.ShowModalHidden(), ModalResult::OK);

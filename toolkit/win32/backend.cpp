@@ -473,6 +473,14 @@ class Win32BackendImpl final : public detail::Backend {
     TForm* main = Application->MainForm();
     HWND window = main != nullptr ? Handle(*main) : nullptr;
     if (window == nullptr) window = applicationWindow_;
+    if (window == nullptr) {
+      // A program working without its windows has none the system could ask: a hidden
+      // top-level window of the application's class answers for it.
+      if (hiddenWindow_ == nullptr)
+        hiddenWindow_ = CreateWindowExW(0, kApplicationClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+      window = hiddenWindow_;
+    }
     if (window != nullptr && create != nullptr && create(window, Wide(*reason).c_str()))
       blockReasonWindow_ = window;
   }
@@ -1196,6 +1204,7 @@ class Win32BackendImpl final : public detail::Backend {
   UINT_PTR lastTimerId_ = 0;
   HWND timerWindow_ = nullptr;
   HWND applicationWindow_ = nullptr;
+  HWND hiddenWindow_ = nullptr;  // asked about the session's end when no window exists
   HWND lastFocus_ = nullptr;
   const TControl* fromWindow_ = nullptr;  // the control whose change came from its window
   bool sessionEndBlocked_ = false;

@@ -316,9 +316,10 @@ BOOL CALLBACK ListProc(HWND h, LPARAM lp) {
   return TRUE;
 }
 
-// The visible top-level windows of one process.
+// The top-level windows of one process (the visible ones only, or all).
 struct ProcessWindows {
   DWORD process = 0;
+  bool visibleOnly = true;
   std::vector<Window> windows;
 };
 
@@ -326,12 +327,13 @@ BOOL CALLBACK ProcessProc(HWND h, LPARAM lp) {
   auto& found = *reinterpret_cast<ProcessWindows*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(h, &pid);
-  if (pid == found.process && IsWindowVisible(h)) found.windows.push_back(reinterpret_cast<Window>(h));
+  if (pid == found.process && (!found.visibleOnly || IsWindowVisible(h)))
+    found.windows.push_back(reinterpret_cast<Window>(h));
   return TRUE;
 }
 
-std::vector<Window> VisibleWindowsOf(DWORD process) {
-  ProcessWindows found{process, {}};
+std::vector<Window> WindowsOfProcess(DWORD process, bool visibleOnly) {
+  ProcessWindows found{process, visibleOnly, {}};
   EnumWindows(&ProcessProc, reinterpret_cast<LPARAM>(&found));
   return found.windows;
 }
@@ -345,11 +347,15 @@ std::vector<std::string> ListWindows() {
 }
 
 std::vector<Window> OwnWindows() {
-  return VisibleWindowsOf(GetCurrentProcessId());
+  return WindowsOfProcess(GetCurrentProcessId(), true);
+}
+
+std::vector<Window> OwnWindowsHiddenToo() {
+  return WindowsOfProcess(GetCurrentProcessId(), false);
 }
 
 std::vector<Window> WindowsOf(uintptr_t program) {
-  return VisibleWindowsOf(GetProcessId(reinterpret_cast<HANDLE>(program)));
+  return WindowsOfProcess(GetProcessId(reinterpret_cast<HANDLE>(program)), true);
 }
 
 std::string ClassName(Window window) {
