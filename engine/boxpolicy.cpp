@@ -10,7 +10,7 @@ namespace engine {
 
 using toolkit::ModalResult;
 
-ModalResult BoxPolicy::Answer(const std::string& text, toolkit::MsgKind, unsigned buttons) {
+ModalResult BoxPolicy::Answer(const std::string& text, unsigned buttons) {
   const bool retryBox = (buttons & toolkit::mbRetry) && (buttons & toolkit::mbNext);
   if (!retryBox) return FirstButton(buttons);
   if (text != retryText_) {

@@ -17,8 +17,9 @@ class BoxPolicy {
 
   explicit BoxPolicy(std::chrono::milliseconds pause = std::chrono::seconds(1)) : pause_(pause) {}
 
-  // The answer to one box; a retry answer comes after the pause (messages go on meanwhile).
-  toolkit::ModalResult Answer(const std::string& text, toolkit::MsgKind kind, unsigned buttons);
+  // The answer to one box (its text and MsgButtons bits); a retry answer comes after the
+  // pause (messages go on meanwhile).
+  toolkit::ModalResult Answer(const std::string& text, unsigned buttons);
 
  private:
   std::chrono::milliseconds pause_;

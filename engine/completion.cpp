@@ -4,6 +4,7 @@
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
+#include "engine/installlog.h"
 #include "engine/mainstu3.h"
 #include "engine/outcome.h"
 #include "engine/ownnames.h"
@@ -38,13 +39,28 @@ void TInstF3::FinishInstallation() {
 
   Label1->SetCaption(d.InstallCaption);
   Hide();
-  const bool followUp =
-      !d.SetupProgram.empty() && platform::FileExists(d.SetupProgram) && d.RunSetting;
+  for (const std::string& file : DeletedAtReboot)
+    InstallLog::Write("Файл \"" + file + "\" будет удалён при перезагрузке: он используется");
+  // A silent run starts no interactive program: its report does not announce one.
+  const bool followUp = !d.SetupProgram.empty() && platform::FileExists(d.SetupProgram) &&
+                        d.RunSetting && !d.SilentSetting;
   const Report report = ComposeReport(
       {NotUpdatedFiles, NotCreatedFiles, NotCreatedLinks, GroupError, followUp, NotRecordedFiles});
   Outcome = report.problems ? RunOutcome::InstalledWithProblems : RunOutcome::Installed;
-  if (report.problems || d.FinalMessageSetting) MessageDlg(report.text, MsgKind::Information, mbOK);
-  if (!report.problems && followUp) RunProgram(d.SetupProgram, d.SetupParams, d.SetupWorkDir);
+  // Nobody watches a silent run: the report goes to the log alone.
+  if (!d.SilentSetting && (report.problems || d.FinalMessageSetting)) {
+    MessageDlg(report.text, MsgKind::Information, mbOK);
+  } else {
+    InstallLog::Write("Итоговое сообщение (не показано): " + report.text);
+  }
+  if (!report.problems && followUp) {
+    InstallLog::Write("Запущена программа \"" + d.SetupProgram + "\"");
+    RunProgram(d.SetupProgram, d.SetupParams, d.SetupWorkDir);
+  } else if (d.SilentSetting && d.RunSetting && platform::FileExists(d.SetupProgram)) {
+    InstallLog::Write("Программа \"" + d.SetupProgram +
+                      "\" не запускалась (установка без окон): запустите её на этом компьютере "
+                      "один раз от имени пользователя");
+  }
   Application->Terminate();
 }
 

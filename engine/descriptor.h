@@ -139,6 +139,12 @@ struct SetupDescriptor {
   std::string ParamsSetting;            // [Setup] Params
   TTable<std::string, 21> ExcludeDirs;  // [ExcludeDir] 1..20
   int32_t ExcludeDirCount = 0;
+
+  // ---- Command line (a switch wins over the settings file) ----
+  // /SILENT or /VERYSILENT: nobody is meant to watch, so the run's report goes to the
+  // installation log instead of a box, and the follow-up program (an interactive one) is
+  // not started.
+  bool SilentSetting = false;
 };
 
 // The single instance. It lives for the whole process.

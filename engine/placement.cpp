@@ -16,6 +16,7 @@
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
+#include "engine/installlog.h"
 #include "engine/mainstu3.h"
 #include "engine/ownnames.h"
 #include "platform/exceptions.h"
@@ -33,6 +34,13 @@ namespace {
 
 std::string Upper(const std::string& path) {
   return platform::AnsiUpper(path);
+}
+
+// One line of the installation log about a file: "Помещён "C:\x\y"", "Оставлен "...": why".
+void LogFile(const char* what, const std::string& path, const char* why = nullptr) {
+  std::string line = std::string(what) + " \"" + path + "\"";
+  if (why != nullptr) line.append(": ").append(why);
+  InstallLog::Write(line);
 }
 
 // A failure that ends the run rather than one file: no room, or a path Windows refuses.
@@ -131,10 +139,14 @@ bool TInstF3::AnnounceFolder(const std::string& root, const std::string& folder)
 
 void TInstF3::PlaceMember(const PlannedMember& member) {
   const std::string source = StageDir + "\\" + member.path;
-  if (member.skipped) return;  // it goes with the staging folder
+  if (member.skipped) {
+    LogFile("Пропущен", member.path, "каталог не устанавливается");
+    return;  // it goes with the staging folder
+  }
   if (member.baseFile) {
     // A file of the base product (the pupils' results among them) is never replaced or
     // recorded: removing the add-on must not take it.
+    LogFile("Оставлен", member.target, "файл базового варианта");
     ForceDelete(source);
     return;
   }
@@ -157,12 +169,16 @@ void TInstF3::PlaceMember(const PlannedMember& member) {
     // Only a strictly newer file replaces a system file; the new one stays staged.
     const auto sourceTime = platform::GetLastWriteTime(source);
     const auto targetTime = platform::GetLastWriteTime(member.target);
-    if (!sourceTime || !targetTime || !IsNewer(*sourceTime, *targetTime)) return;
+    if (!sourceTime || !targetTime || !IsNewer(*sourceTime, *targetTime)) {
+      LogFile("Оставлен", member.target, "не старше файла тома");
+      return;
+    }
   }
   CreateTargetFolder(root, folder);
 
   const bool placed = member.system ? PlaceSystemFile(member, source)
                                     : PlaceInstallFile(member, source);
+  if (!placed) LogFile("Не удалось установить", member.target);
   if (placed && !member.system) UninstallList.push_back(member.target);
 }
 
@@ -172,6 +188,7 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
   const std::string& target = member.target;
   const std::string key = Upper(target);
   if (member.preserved && placedTargets_.count(key) == 0 && platform::FileOrLinkExists(target)) {
+    LogFile("Оставлен", target, "сохраняемый файл");
     ForceDelete(source);  // a preserved file keeps its contents and is still recorded
     return true;
   }
@@ -197,6 +214,7 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
 
   const FsError error = platform::MoveFile(source, target);
   if (error == FsError::None) {
+    LogFile(backup.empty() && placedTargets_.count(key) == 0 ? "Помещён" : "Заменён", target);
     placedTargets_.insert(key);
     return true;
   }
@@ -249,6 +267,7 @@ bool TInstF3::PlaceSystemFile(const PlannedMember& member, const std::string& so
     ForceDelete(source);
     return false;
   }
+  LogFile(movedAside ? "Заменён" : "Помещён", target);
   placedTargets_.insert(Upper(target));
   ForceDelete(source);
   return true;

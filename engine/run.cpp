@@ -16,6 +16,7 @@
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
+#include "engine/installlog.h"
 #include "engine/mainstu3.h"
 #include "engine/outcome.h"
 #include "engine/ownnames.h"
@@ -98,6 +99,7 @@ void TInstF3::PrepareRun() {
     CheckPlan(Plan, Folders);
   }
   StageDir = Folders.stagingDir;
+  InstallLog::Write("Установка в \"" + d.InstallDir + "\", распаковка в \"" + StageDir + "\"");
   StartJournal();
   CreateRunFolders();
   UnZipper1->SetDestDir(StageDir);
@@ -164,10 +166,15 @@ void TInstF3::ExtractVolume(int volume) {
   const SetupDescriptor& d = Descriptor;
   const VolumePlan& plan = Plan.volumes.at(static_cast<size_t>(volume - 1));
   CurrentVolume = volume;
+  const std::string file = d.SourceDir + "\\" + d.ArchiveName + VolumeSuffix(volume);
+  InstallLog::Write("Том " + std::to_string(volume) + ": \"" + file +
+                    "\", файлов: " + std::to_string(plan.files.size()));
   Announce(plan.files);
-  UnZipper1->SetZipName(d.SourceDir + "\\" + d.ArchiveName + VolumeSuffix(volume));
+  UnZipper1->SetZipName(file);
   membersPlaced_ = 0;
   UnZipper1->UnZip();
+  // The volume's lines reach the file before the next volume starts.
+  InstallLog::Flush();
   // Every file of the catalogue must have come out and been placed, even if some way of
   // failing went without an event.
   const int files = static_cast<int>(plan.files.size());
@@ -240,6 +247,9 @@ void TInstF3::RollBack(const RunFailure& failure) {
   }
   RunFailure shown = failure;
   if (shown.cause == RunFailure::Cause::DiskFull && shown.path.empty()) shown.path = Folders.installDir;
+  InstallLog::Write(undone && undone->outcome == RecoveryResult::Outcome::Failed
+                        ? "Установка не удалась; сделанные изменения отменены не полностью"
+                        : "Установка не удалась; сделанные изменения отменены");
   MessageDlg(RunFailureText(shown, neededMB, freeMB), MsgKind::Error, mbOK);
   Outcome = RunOutcome::RolledBack;
   if (undone && undone->outcome == RecoveryResult::Outcome::Failed) {

@@ -8,6 +8,7 @@
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
 #include "engine/fileops.h"
+#include "engine/installlog.h"
 #include "engine/mainstu3.h"
 #include "engine/ownnames.h"
 #include "engine/recovery.h"
@@ -52,13 +53,14 @@ bool LeftOut(const TLink& link) {
 
 }  // namespace
 
-void RegisterFileType(const std::string& extension, const std::string& folder,
+bool RegisterFileType(const std::string& extension, const std::string& folder,
                       const std::string& programName, const std::string& description,
                       int32_t iconIndex) {
   for (const auto& [key, value] :
        FileTypeValues({extension, folder, programName, description, iconIndex})) {
-    if (!platform::RegWriteClassesRootDefault(key, value)) return;  // silently, as a whole
+    if (!platform::RegWriteClassesRootDefault(key, value)) return false;  // as a whole
   }
+  return true;
 }
 
 bool CreateShortcut(const std::string& target, const std::string& arguments,
@@ -95,8 +97,11 @@ void TInstF3::RegisterFileTypes() {
   FlushJournal();
   for (int i = 0; i < d.FileExtCount; ++i) {
     const TFileExt& type = d.FileExts[i];
-    RegisterFileType(type.Extension, type.Folder, type.ProgramName, type.Description,
-                     type.IconIndex);
+    const bool written = RegisterFileType(type.Extension, type.Folder, type.ProgramName,
+                                          type.Description, type.IconIndex);
+    InstallLog::Write(
+        "Тип файлов ." + type.Extension +
+        (written ? " зарегистрирован" : " не зарегистрирован (нет доступа к реестру)"));
   }
 }
 
@@ -126,26 +131,38 @@ void TInstF3::CreateProgramGroup() {
   // Without a Programs folder from the shell there is no group to make (the bare
   // subfolder would land at the root of the current drive).
   const std::string group = d.ProgramsDir + d.GroupSubdir;
-  if (d.ProgramsDir.empty() || (!platform::DirectoryExists(group) &&
-                                platform::CreateDirectory(group) != platform::FsError::None))
+  const bool there = !d.ProgramsDir.empty() && platform::DirectoryExists(group);
+  if (d.ProgramsDir.empty() ||
+      (!there && platform::CreateDirectory(group) != platform::FsError::None)) {
     GroupError = GroupErrorText();
+    InstallLog::Write("Программная группа \"" + group + "\" не создана");
+    return;
+  }
+  InstallLog::Write("Программная группа \"" + group + (there ? "\" уже есть" : "\" создана"));
 }
 
 void TInstF3::CreateShortcuts() {
   const SetupDescriptor& d = Descriptor;
   for (int i = 0; i < d.LinkCount; ++i) {
     const TLink& link = d.Links[i];
-    if (LeftOut(link)) continue;
+    const std::string file = LinkFile(link);
+    if (LeftOut(link)) {
+      InstallLog::Write("Ярлык \"" + file + "\" не создавался: так задано в настройках");
+      continue;
+    }
     if (platform::FileExists(link.Target)) {
-      const std::string file = LinkFile(link);
       // A folder that is not a full path (the group without a Programs folder) would put
       // the shortcut wherever the current folder is.
       if (winpath::IsAbsolute(link.Folder) && platform::DirectoryExists(link.Folder) &&
           CreateShortcut(link.Target, link.Arguments, link.WorkDir, file)) {
         UninstallList.push_back(file);
+        InstallLog::Write("Ярлык \"" + file + "\" создан");
       } else {
         NotCreatedLinks += FailureEntry(winpath::Join(link.Folder, link.Name));
+        InstallLog::Write("Ярлык \"" + file + "\" не создан");
       }
+    } else {
+      InstallLog::Write("Ярлык \"" + file + "\" не создавался: нет файла \"" + link.Target + "\"");
     }
     ProgressBar1->SetPosition(ProgressBar1->Position() + 5);
     toolkit::ProcessMessages();
@@ -185,6 +202,8 @@ void TInstF3::WriteUninstallListFile() {
     ForceDelete(fresh);
     Fail(RunFailure::Cause::CompletionFailed, file, error);
   }
+  InstallLog::Write("Список для удаления \"" + file +
+                    "\" записан, строк: " + std::to_string(lines.size()));
   UninstallList.clear();
 }
 
@@ -208,6 +227,8 @@ std::vector<std::string> TInstF3::RecordableLines(const std::vector<std::string>
       }
     }
     NotRecordedFiles += FailureEntry(lines[i]);
+    InstallLog::Write("Не внесён в список для удаления \"" + lines[i] +
+                      "\": имя не записывается в кодировке Windows-1251");
   }
   return out;
 }

@@ -14,8 +14,8 @@ inline constexpr size_t kMaxShortcutPath = 259;
 // Writes the six default values of one association under HKEY_CLASSES_ROOT: "." + E = E,
 // E = the description, E\DefaultIcon = program + "," + icon index, E\Shell = E\Shell\Open =
 // "Open", E\Shell\Open\command = the program in quotes and "%1" in quotes. The first
-// failure ends it silently.
-void RegisterFileType(const std::string& extension, const std::string& folder,
+// failure ends it, silently but for the result: false.
+bool RegisterFileType(const std::string& extension, const std::string& folder,
                       const std::string& programName, const std::string& description,
                       int32_t iconIndex);
 // Writes the shortcut file `linkFile` to `target` with its arguments and working folder;

@@ -107,6 +107,12 @@ std::string FsErrorReason(platform::FsError error) {
   return "ошибка файловой системы";
 }
 
+std::string DirNotFullPathText(std::string_view folder) {
+  return "Каталог \"" + std::string(folder) +
+         "\", указанный в параметре /DIR, задан не полностью: нужен полный путь с буквой "
+         "диска, например /DIR=\"C:\\Program Files\\LM4\".";
+}
+
 std::string AnotherSetupRunningText() {
   return "Программа установки " + Product() + " уже запущена.";
 }

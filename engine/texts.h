@@ -44,6 +44,11 @@ std::string CompletionFailedText(std::string_view file, platform::FsError error)
 // The system's reason, in words: "отказано в доступе", "недостаточно места на диске", ...
 std::string FsErrorReason(platform::FsError error);
 
+// ---- The command line ----
+
+// /DIR names a folder that is not a full path with its drive (or a network path).
+std::string DirNotFullPathText(std::string_view folder);
+
 // ---- One setup at a time, and an interrupted run ----
 
 std::string AnotherSetupRunningText();

@@ -2,6 +2,7 @@
 // change (the volumes' catalogues, the members, the longest path, links, room), the
 // environment choice, the list of archive folders to skip, and the hand-over to the
 // progress window, which runs the installation while it is shown.
+#include "engine/installlog.h"
 #include "engine/mainstu3.h"
 #include "engine/outcome.h"
 #include "engine/ownnames.h"
@@ -17,6 +18,7 @@
 namespace front {
 
 using engine::Descriptor;
+using engine::InstallLog;
 using namespace toolkit;
 
 namespace {
@@ -43,6 +45,42 @@ void Refuse(const engine::RunFailure& failure) {
 
 std::string ChooseAnother() {
   return ".\r\nВыберите другой каталог для установки " + Descriptor.ProductNounGen + ".";
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// What earlier setups left in the folder, which this run does not touch: a staging or
+// backup folder (the run takes the next free name beside it), an uninstall list moved aside.
+void LogLeftovers(const engine::RunFolders& folders) {
+  const std::string& dir = folders.installDir;
+  const std::string staging = winpath::Join(dir, engine::own::kStagingFolder);
+  const std::string backups = winpath::Join(dir, engine::own::kBackupFolder);
+  if (!platform::AnsiSameText(folders.stagingDir, staging))
+    InstallLog::Write("Каталог " + Quoted(staging) + " уже есть: распаковка в " +
+                      Quoted(folders.stagingDir));
+  if (!platform::AnsiSameText(folders.backupDir, backups))
+    InstallLog::Write(
+        "Каталог " + Quoted(backups) +
+        " остался от прежней установки и не изменяется; копии заменяемых файлов - в " +
+        Quoted(folders.backupDir));
+  const std::string list = winpath::Join(winpath::Join(dir, engine::own::kUninstallFolder),
+                                         Descriptor.UninstallLogName) +
+                           std::string(engine::own::kListOldSuffix);
+  if (platform::FileExists(list))
+    InstallLog::Write("Файл " + Quoted(list) + " остался от прежней установки и не изменяется");
+}
+
+// The room each drive has for the run, for the log (the check itself is CheckFreeSpace).
+void LogSpace(const engine::RunPlan& plan, const engine::RunFolders& folders) {
+  if (!InstallLog::IsOpen()) return;
+  for (const engine::SpaceNeed& need : engine::SpaceNeeds(plan, folders)) {
+    const auto space = platform::GetDiskSpace(need.folder);
+    InstallLog::Write("Место на диске " + need.drive + " нужно " + std::to_string(need.bytes) +
+                      " байт, свободно " +
+                      (space ? std::to_string(space->freeBytes) + " байт" : std::string("?")));
+  }
 }
 
 std::string TrimBlanks(const std::string& text) {
@@ -100,6 +138,7 @@ void TInstF1::Button4Click(TObject*) {
     return;
   }
   d.InstallDir = *folder;
+  InstallLog::Write("Каталог установки: " + Quoted(d.InstallDir));
   if (winpath::Utf16Length(d.InstallDir) > winpath::kMaxFolderPath) {
     Refuse(engine::FolderTooLongText(d.InstallDir));
     return;
@@ -111,6 +150,7 @@ void TInstF1::Button4Click(TObject*) {
       return;
     }
   }
+  if (d.RequiredFileCount > 0) InstallLog::Write("Проверка: базовый вариант задачника найден");
   if (!RecoverLeftJournal()) return;
 
   // What the run will do, worked out before anything is made: every volume's catalogue,
@@ -120,6 +160,11 @@ void TInstF1::Button4Click(TObject*) {
   try {
     catalogues = engine::ReadCatalogues();
     engine::CheckPlan(engine::MakeRunPlan(catalogues, folders), folders);
+    size_t entries = 0;
+    for (const auto& catalogue : catalogues) entries += catalogue.size();
+    InstallLog::Write("Проверка: прочитано томов: " + std::to_string(catalogues.size()) +
+                      ", элементов в них: " + std::to_string(entries) +
+                      "; недопустимых элементов нет, пути не длиннее допустимого");
   } catch (const engine::ERunFailed& e) {
     Refuse(e.Failure().cause == engine::RunFailure::Cause::PathTooLong
                ? engine::FolderTooLongText(d.InstallDir)
@@ -137,13 +182,19 @@ void TInstF1::Button4Click(TObject*) {
     Refuse("Каталог \"" + d.InstallDir + "\" закрыт на запись" + ChooseAnother());
     return;
   }
+  InstallLog::Write(installDirMade ? "Проверка: каталог создан и доступен для записи"
+                                   : "Проверка: каталог доступен для записи");
+  LogLeftovers(folders);
 
   TCheckListBox& environments = *InstF4->CheckListBox1;
   if (d.EnvAutoDetect) {
     for (int i = 0; i < d.EnvCount && i < environments.Count(); ++i)
       environments.SetChecked(i, platform::DirectoryExists(d.InstallDir + "\\" + d.EnvIds[i]));
   }
-  if (d.EnvCount > 0 && d.SelectDialogSetting && InstF4->ShowModal() != ModalResult::OK) return;
+  // A silent run takes the environments the window would open with.
+  if (d.EnvCount > 0 && d.SelectDialogSetting && !options_.Silent() &&
+      InstF4->ShowModal() != ModalResult::OK)
+    return;
 
   // The archive folders not to place: the environments left unticked, then the [ExcludeDir]
   // folders that are no environment (an environment's own tick decides for it).
@@ -157,6 +208,14 @@ void TInstF1::Button4Click(TObject*) {
       isEnvironment = platform::AnsiUpper(d.EnvIds[i]) == dir;
     if (!isEnvironment) d.SkipList->push_back(dir);
   }
+  if (InstallLog::IsOpen()) {
+    std::string chosen, skipped;
+    for (int i = 0; i < d.EnvCount && i < environments.Count(); ++i)
+      if (environments.Checked(i)) chosen += (chosen.empty() ? "" : ", ") + d.EnvNames[i];
+    for (const std::string& dir : *d.SkipList) skipped += (skipped.empty() ? "" : ", ") + dir;
+    if (d.EnvCount > 0) InstallLog::Write("Программные среды: " + chosen);
+    if (!skipped.empty()) InstallLog::Write("Не устанавливаются каталоги: " + skipped);
+  }
 
   // The plan with the folders to skip: the links among the folders members go to, and the
   // room on each drive.
@@ -167,11 +226,13 @@ void TInstF1::Button4Click(TObject*) {
     Refuse(e.Failure());
     return;
   }
+  LogSpace(plan, folders);
   if (const auto shortage = engine::CheckFreeSpace(plan, folders)) {
     Refuse(engine::DiskFullText(shortage->need.drive, engine::MegabytesUp(shortage->need.bytes),
                                 engine::MegabytesDown(shortage->freeBytes)));
     return;
   }
+  InstallLog::Write("Проверки пройдены");
 
   // The progress window lies directly below this one, as wide, and runs the installation.
   engine::TInstF3& progress = *engine::InstF3;
@@ -179,10 +240,17 @@ void TInstF1::Button4Click(TObject*) {
   progress.Plan = std::move(plan);
   progress.InstallDirMade = installDirMade;
   progress.SetBounds(Left(), Top() + Height(), Width(), progress.Height());
+  // A silent run has no main window to lie under: the progress window stands in the middle.
+  if (options_.Silent()) progress.Position = TPosition::DesktopCenter;
   progress.ProgressBar1->SetBounds(5, progress.ProgressBar1->Top(), progress.Width() - 10,
                                    progress.ProgressBar1->Height());
   progress.Label1->SetCaption(d.InstallCaption + ": чтение данных...");
-  progress.ShowModal();
+  // The same run, with its window or without.
+  if (options_.silence == StartOptions::Silence::VerySilent) {
+    progress.ShowModalHidden();
+  } else {
+    progress.ShowModal();
+  }
 }
 
 // A journal in the chosen folder that no registry value names (the value was lost) still

@@ -16,6 +16,7 @@
 #include "engine/outcome.h"
 #include "engine/recovery.h"
 #include "front/product.h"
+#include "front/startoptions.h"
 #include "platform/platform.h"
 #include "toolkit/forms.h"
 
@@ -25,8 +26,9 @@ class TInstF1 : public toolkit::TForm {
  public:
   // Builds the window and runs its creation step for the setup program at `programPath`
   // (its folder holds the volumes and the text files, its name gives the settings file and
-  // the archive name) installing `product`.
-  TInstF1(toolkit::TComponent* owner, std::string programPath, const Product& product);
+  // the archive name) installing `product`, started as `options` say.
+  TInstF1(toolkit::TComponent* owner, std::string programPath, const Product& product,
+          StartOptions options = {});
   ~TInstF1() override;
 
   // ---- Controls, back to front ----
@@ -69,6 +71,14 @@ class TInstF1 : public toolkit::TForm {
   void PrepareEnvironmentWindow();
   // A warning about the settings file (the values concerned keep their defaults).
   void SettingsWarning(const std::string& what);
+  // The switches over the settings file; false when /DIR was refused in a run that nobody
+  // watches (the program ends).
+  bool ApplyStartOptions();
+  // The settings in force and the folders found, for the installation log.
+  void LogSettings(const std::string& settingsFile) const;
+  void LogFolders() const;
+  // An information box; a silent run shows none, and the text goes to the log alone.
+  void Inform(const std::string& text);
   // Start-up before everything else: one setup at a time, and the run that was stopped.
   bool TakeSetupLock();
   // The box for a recovered run; false (the program ends with its code) when it failed.
@@ -82,6 +92,7 @@ class TInstF1 : public toolkit::TForm {
   std::string programPath_;
   std::unique_ptr<platform::MachineLock> setupLock_;
   const Product product_;  // what start-up assigns
+  const StartOptions options_;
 };
 
 // The instance, created by the program entry.

@@ -48,8 +48,12 @@ TFont Arial(int height, unsigned style = 0) {
 
 }  // namespace
 
-TInstF1::TInstF1(TComponent* owner, std::string programPath, const Product& product)
-    : TForm(owner), programPath_(std::move(programPath)), product_(product) {
+TInstF1::TInstF1(TComponent* owner, std::string programPath, const Product& product,
+                 StartOptions options)
+    : TForm(owner),
+      programPath_(std::move(programPath)),
+      product_(product),
+      options_(std::move(options)) {
   InstF1 = this;
   // ---- Design ----
   Name = "InstF1";

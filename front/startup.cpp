@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/installlog.h"
 #include "engine/mainstu3.h"
 #include "engine/outcome.h"
 #include "engine/ownnames.h"
@@ -18,6 +19,7 @@
 namespace front {
 
 using engine::Descriptor;
+using engine::InstallLog;
 using engine::SetupDescriptor;
 using namespace toolkit;
 
@@ -28,6 +30,20 @@ constexpr TColor kTitleColor = MakeColor(0, 0, 192);
 
 // A settings file is a few lines; anything bigger than this is not one.
 constexpr int64_t kMaxSettingsFileSize = 64 * 1024;
+
+// The first "%PROGRAMFILESDIR%", in any letter case, becomes the Program Files folder (an
+// installation folder from the settings file or the command line). ANSI upper-casing keeps
+// every character's length in UTF-8, so positions stay.
+std::string WithProgramFilesDir(std::string folder) {
+  const size_t at = platform::AnsiUpper(folder).find(engine::kProgramFilesDirPlaceholder);
+  if (at != std::string::npos)
+    folder.replace(at, engine::kProgramFilesDirPlaceholder.size(), Descriptor.ProgramFilesDir);
+  return folder;
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 }  // namespace
 
@@ -118,13 +134,7 @@ void TInstF1::ReadSettings() {
     return ParseFlag(read(section, key, "")).value_or(fallback);
   };
 
-  d.InstallDirSetting = read("Main", "InstallDir", "");
-  // The first "%PROGRAMFILESDIR%", in any letter case, becomes the Program Files folder.
-  // ANSI upper-casing keeps every character's length in UTF-8, so positions stay.
-  const size_t at =
-      platform::AnsiUpper(d.InstallDirSetting).find(engine::kProgramFilesDirPlaceholder);
-  if (at != std::string::npos)
-    d.InstallDirSetting.replace(at, engine::kProgramFilesDirPlaceholder.size(), d.ProgramFilesDir);
+  d.InstallDirSetting = WithProgramFilesDir(read("Main", "InstallDir", ""));
   d.AutoRunSetting = flag("Main", "AutoRun", false);
   d.SelectDialogSetting = flag("Main", "SelectDialog", true);
   d.FinalMessageSetting = flag("Main", "FinalMessage", true);
@@ -146,6 +156,75 @@ void TInstF1::ReadSettings() {
     if (dir.empty()) break;
     d.ExcludeDirs[d.ExcludeDirCount++] = std::move(dir);
   }
+}
+
+bool TInstF1::ApplyStartOptions() {
+  SetupDescriptor& d = Descriptor;
+  if (options_.Silent()) {
+    d.AutoRunSetting = true;
+    d.SilentSetting = true;
+  }
+  if (options_.installDir) {
+    // A relative folder would depend on whatever current folder the deployment tool left.
+    const std::string folder = WithProgramFilesDir(*options_.installDir);
+    if (winpath::IsFullyQualified(folder)) {
+      d.InstallDirSetting = folder;
+    } else {
+      MessageDlg(engine::DirNotFullPathText(folder), MsgKind::Error, mbOK);
+      // The check failed; a run that nobody watches ends, the main window waits.
+      if (d.AutoRunSetting) {
+        EndNow(engine::RunOutcome::CheckFailed);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TInstF1::LogSettings(const std::string& settingsFile) const {
+  if (!InstallLog::IsOpen()) return;
+  const SetupDescriptor& d = Descriptor;
+  InstallLog::Write("Файл настроек " + Quoted(settingsFile) +
+                    (platform::FileExists(settingsFile) ? " прочитан" : " не найден"));
+  const auto flag = [](bool value) { return value ? "1" : "0"; };
+  std::string excluded;
+  for (int j = 0; j < d.ExcludeDirCount; ++j) excluded += (j > 0 ? ", " : "") + d.ExcludeDirs[j];
+  InstallLog::Write(
+      "Настройки: InstallDir=" + Quoted(d.InstallDirSetting) +
+      ", AutoRun=" + flag(d.AutoRunSetting) + ", SelectDialog=" + flag(d.SelectDialogSetting) +
+      ", FinalMessage=" + flag(d.FinalMessageSetting) + ", StartMenu=" + flag(d.StartMenuSetting) +
+      ", Desktop=" + flag(d.DesktopSetting) + ", Run=" + flag(d.RunSetting) +
+      ", Params=" + Quoted(d.ParamsSetting) + ", ExcludeDir=" + excluded);
+  switch (options_.silence) {
+    case StartOptions::Silence::None:
+      break;
+    case StartOptions::Silence::Silent:
+      InstallLog::Write("Установка без вопросов: показывается только окно хода установки");
+      break;
+    case StartOptions::Silence::VerySilent:
+      InstallLog::Write("Установка без вопросов и без окон");
+      break;
+  }
+}
+
+void TInstF1::LogFolders() const {
+  const SetupDescriptor& d = Descriptor;
+  const bool common = options_.allUsers || platform::RunsAsSystemAccount();
+  const std::string whose = common ? " (общий для всех пользователей)" : "";
+  if (platform::RunsAsSystemAccount())
+    InstallLog::Write("Программа запущена от имени системы: ярлыки - для всех пользователей");
+  InstallLog::Write("Каталог Program Files: " + Quoted(d.ProgramFilesDir));
+  InstallLog::Write("Системный каталог: " + Quoted(d.SystemDir));
+  InstallLog::Write("Каталог \"Программы\" меню \"Пуск\": " + Quoted(d.ProgramsDir) + whose);
+  InstallLog::Write("Рабочий стол: " + Quoted(d.DesktopDir) + whose);
+}
+
+void TInstF1::Inform(const std::string& text) {
+  if (options_.Silent()) {
+    InstallLog::Write("Сообщение (не показано): " + text);
+    return;
+  }
+  MessageDlg(text, MsgKind::Information, mbOK);
 }
 
 std::optional<std::string> FileDateText(const std::string& path) {
@@ -229,11 +308,10 @@ bool TInstF1::ReportRecovery(const engine::RecoveryResult& result) {
   using Outcome = engine::RecoveryResult::Outcome;
   switch (result.outcome) {
     case Outcome::RolledBack:
-      MessageDlg(engine::RecoveredText() + (result.damagedJournal ? engine::DamagedJournalNote() : ""),
-                 MsgKind::Information, mbOK);
+      Inform(engine::RecoveredText() + (result.damagedJournal ? engine::DamagedJournalNote() : ""));
       return true;
     case Outcome::RolledForward:
-      MessageDlg(engine::RolledForwardText(), MsgKind::Information, mbOK);
+      Inform(engine::RolledForwardText());
       return true;
     case Outcome::Failed:
       MessageDlg(engine::RecoveryFailedText(result.failedPaths), MsgKind::Error, mbOK);
@@ -276,10 +354,21 @@ void TInstF1::FormCreate() {
   }
 
   ReadSettings();
+  if (!ApplyStartOptions()) return;
+  LogSettings(winpath::ChangeExtension(programPath_, ".ini"));
 
   d.SystemDir = platform::SystemDirectory();
-  d.ProgramsDir = platform::GetSpecialFolder(platform::SpecialFolder::Programs).value_or("");
-  d.DesktopDir = platform::GetSpecialFolder(platform::SpecialFolder::Desktop).value_or("");
+  // The system account's own folders belong to a profile no pupil ever sees: such a run
+  // installs for every user, as /ALLUSERS asks.
+  const bool common = options_.allUsers || platform::RunsAsSystemAccount();
+  using platform::SpecialFolder;
+  d.ProgramsDir =
+      platform::GetSpecialFolder(common ? SpecialFolder::CommonPrograms : SpecialFolder::Programs)
+          .value_or("");
+  d.DesktopDir =
+      platform::GetSpecialFolder(common ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop)
+          .value_or("");
+  LogFolders();
 
   d.VolumeCount = product_.VolumeCount;
   Label1->SetFontColor(kTitleColor);
@@ -324,6 +413,13 @@ void TInstF1::FormCreate() {
   PrepareEnvironmentWindow();
 
   if (!d.InstallDirSetting.empty()) Edit1->SetText(d.InstallDirSetting);
+
+  // A silent run never shows this window, so the automatic start begins here rather than
+  // when the window is shown.
+  if (options_.Silent()) {
+    Application->ShowMainForm = false;
+    Timer1->SetEnabled(true);
+  }
 }
 
 }  // namespace front

@@ -71,6 +71,11 @@ bool IsAbsolute(std::string_view path) {
   return HasDrive(path) || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
 }
 
+bool IsFullyQualified(std::string_view path) {
+  return (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2])) ||
+         (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
+}
+
 std::string ToBackslashes(std::string_view path) {
   std::string out(path);
   for (char& c : out)

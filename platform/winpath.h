@@ -27,6 +27,10 @@ std::string DropTrailingBackslash(std::string_view path);
 bool IsDriveRoot(std::string_view path);
 // "C:\x" -> true (starts with a drive letter and a colon), "\\server\x" -> true, "x" -> false.
 bool IsAbsolute(std::string_view path);
+// A path that names the same place whatever the current drive and folder: a drive letter,
+// a colon and a separator ("C:\x", "C:\"), or a UNC path ("\\server\share"). "C:x" and
+// "C:" (relative to drive C's current folder) and "\x" (to the current drive) are not.
+bool IsFullyQualified(std::string_view path);
 // Replaces every "/" by "\".
 std::string ToBackslashes(std::string_view path);
 // The DOS device a file name stands for, as written ("CON", "nul" of "nul.txt", "COM1" of

@@ -9,9 +9,10 @@
 # WINE naming the prefix's Wine (in the run's locale), so that one scenario can run several
 # Windows programs in one prefix and look at its files in between ("$WINE" prog.exe ARGS;
 # the prefix's drive C: is "$WINEPREFIX/drive_c"); the script's exit code is passed
-# through. On every way out it ends the Xvfb and the wineserver that it started, by their
-# process ids, and every Wine process of its prefix, so parallel runs never disturb each
-# other and nothing outlives the run holding its output open.
+# through; WINE_RUN_PRIVATE_MOUNTS=1 tells the script that it runs in a mount namespace of
+# its own (see below). On every way out it ends the Xvfb and the wineserver that it
+# started, by their process ids, and every Wine process of its prefix, so parallel runs
+# never disturb each other and nothing outlives the run holding its output open.
 #
 # The prefix is of the program's own architecture: a 32-bit program (PE32, i386) runs in a
 # 32-bit prefix under 32-bit Wine, a 64-bit one (PE32+, x86_64) in a 64-bit prefix under
@@ -89,11 +90,13 @@ if [ -z "${WINE_RUN_DISPLAY:-}" ]; then
   fi
   export WINE_RUN_DISPLAY=:$display
   # Stage 2 runs, where the system allows it, in a process namespace of its own: when it
-  # ends, the kernel ends every process that Wine started, whatever became of them.
+  # ends, the kernel ends every process that Wine started, whatever became of them. It has
+  # a mount namespace of its own too (WINE_RUN_PRIVATE_MOUNTS=1): a script may mount a file
+  # system there that nothing outside the run sees.
   if unshare --pid --fork --kill-child --mount-proc true 2>/dev/null; then
-    unshare --pid --fork --kill-child --mount-proc "$0" "$@"
+    WINE_RUN_PRIVATE_MOUNTS=1 unshare --pid --fork --kill-child --mount-proc "$0" "$@"
   else
-    "$0" "$@"
+    WINE_RUN_PRIVATE_MOUNTS="" "$0" "$@"
   fi
   exit $?
 fi

@@ -4,6 +4,7 @@
 
 #include "toolkit/backend.h"
 #include "toolkit/forms.h"
+#include "toolkit/msgform.h"
 #include "toolkit/screen.h"
 
 namespace toolkit {
@@ -12,13 +13,28 @@ namespace {
 Cursor g_cursor = Cursor::Default;
 BoxAnswerer g_answerer;
 BoxObserver g_observer;
+
+// The box goes to the answerer when there is one, else to the backend; the observer sees
+// it either way.
+ModalResult Ask(const BoxQuestion& box, const std::function<ModalResult()>& show) {
+  const ModalResult answer = g_answerer ? g_answerer(box) : show();
+  if (g_observer) g_observer(box, answer);
+  return answer;
+}
+
 }  // namespace
 
 ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) {
-  const ModalResult answer = g_answerer ? g_answerer(text, kind, buttons)
-                                        : detail::CurrentBackend().MessageDlg(text, kind, buttons);
-  if (g_observer) g_observer(text, kind, buttons, answer);
-  return answer;
+  return Ask({KindCaption(kind), text, kind, buttons},
+             [&] { return detail::CurrentBackend().MessageDlg(text, kind, buttons); });
+}
+
+ModalResult MessageBox(const std::string& text, const std::string& caption, PlainButtons buttons) {
+  const unsigned bits = buttons == PlainButtons::OK         ? mbOK
+                        : buttons == PlainButtons::OKCancel ? mbOK | mbCancel
+                                                            : mbYes | mbNo;
+  return Ask({caption, text, std::nullopt, bits},
+             [&] { return detail::CurrentBackend().MessageBox(text, caption, buttons); });
 }
 
 void SetBoxAnswerer(BoxAnswerer answerer) {
@@ -27,10 +43,6 @@ void SetBoxAnswerer(BoxAnswerer answerer) {
 
 void SetBoxObserver(BoxObserver observer) {
   g_observer = std::move(observer);
-}
-
-ModalResult MessageBox(const std::string& text, const std::string& caption, PlainButtons buttons) {
-  return detail::CurrentBackend().MessageBox(text, caption, buttons);
 }
 
 std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,

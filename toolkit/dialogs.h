@@ -46,19 +46,25 @@ enum MsgButtons : unsigned {
 // the answerer answers instead and nothing is shown.
 ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons);
 
-// Answers message boxes without showing them, for a run that nobody watches: when set,
-// MessageDlg returns its answer. An empty function shows boxes again.
-using BoxAnswerer = std::function<ModalResult(const std::string& text, MsgKind kind,
-                                              unsigned buttons)>;
-void SetBoxAnswerer(BoxAnswerer answerer);
-// Sees every message box and its answer, shown or answered (the installation log).
-using BoxObserver = std::function<void(const std::string& text, MsgKind kind, unsigned buttons,
-                                       ModalResult answer)>;
-void SetBoxObserver(BoxObserver observer);
-
-// A plain box with a caption of the caller's (the archive reader's English boxes).
+// A plain box with a caption of the caller's (the archive reader's English boxes, the
+// application's default error handler); the answerer and the observer see it too.
 enum class PlainButtons { OK, OKCancel, YesNo };
 ModalResult MessageBox(const std::string& text, const std::string& caption, PlainButtons buttons);
+
+// A box as the answerer and the observer see it, message box or plain box.
+struct BoxQuestion {
+  std::string caption;  // the kind's caption, or the plain box's own
+  std::string text;
+  std::optional<MsgKind> kind;  // nullopt for a plain box
+  unsigned buttons = 0;         // MsgButtons bits (a plain box: OK, OK + Cancel, Yes + No)
+};
+// Answers every box without showing it, for a run that nobody watches: when set, MessageDlg
+// and MessageBox return its answer. An empty function shows boxes again.
+using BoxAnswerer = std::function<ModalResult(const BoxQuestion& box)>;
+void SetBoxAnswerer(BoxAnswerer answerer);
+// Sees every box and its answer, shown or answered (the installation log).
+using BoxObserver = std::function<void(const BoxQuestion& box, ModalResult answer)>;
+void SetBoxObserver(BoxObserver observer);
 
 // The open-file dialog: `filter` is "Description|pattern|Description|pattern...".
 // nullopt when cancelled.

@@ -152,6 +152,14 @@ bool TForm::Active() const {
 }
 
 ModalResult TForm::ShowModal() {
+  return RunModal(true);
+}
+
+ModalResult TForm::ShowModalHidden() {
+  return RunModal(false);
+}
+
+ModalResult TForm::RunModal(bool shown) {
   if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
   modal_ = true;
   modalResult_ = ModalResult::None;
@@ -165,17 +173,29 @@ ModalResult TForm::ShowModal() {
   struct Restore {
     TForm* form;
     std::vector<TForm*>& disabled;
+    bool shown;
     ~Restore() {
       for (TForm* f : disabled) {
         const auto& all = Application->Forms();
         if (std::find(all.begin(), all.end(), f) != all.end()) f->SetEnabled(true);
       }
-      form->SetVisible(false);
+      if (shown) {
+        form->SetVisible(false);
+      } else {
+        if (form->OnHide) Application->Guarded([&] { form->OnHide(form); });
+        Application->FormHidden(form);
+      }
       form->modal_ = false;
     }
-  } restore{this, disabled};
+  } restore{this, disabled, shown};
 
-  SetVisible(true);
+  if (shown) {
+    SetVisible(true);
+  } else {
+    // The events of a form being shown, without its window.
+    if (OnShow) Application->Guarded([&] { OnShow(this); });
+    Application->Activate(this);
+  }
   for (;;) {
     if (Application->Terminated()) {
       modalResult_ = ModalResult::Cancel;
@@ -337,7 +357,8 @@ TApplication::~TApplication() = default;
 TApplication* const Application = new TApplication;
 
 void TApplication::Run() {
-  if (!terminated_ && mainForm_ != nullptr && mainForm_->WindowState() != TWindowState::Minimized)
+  if (!terminated_ && ShowMainForm && mainForm_ != nullptr &&
+      mainForm_->WindowState() != TWindowState::Minimized)
     Guarded([&] { mainForm_->Show(); });
   while (!terminated_) HandleMessage();
 }
@@ -418,6 +439,7 @@ void TApplication::Reset() {
   activeForm_ = nullptr;
   activation_.clear();
   Title.clear();
+  ShowMainForm = true;
   OnException = nullptr;
 }
 

@@ -63,6 +63,11 @@ class TForm : public TWinControl {
   // runs a message loop until the modal result is set and the close query agrees (or the
   // application terminates: then the result is Cancel), hides the form, enables the others.
   ModalResult ShowModal();
+  // Runs the form modally as ShowModal does (the other forms disabled, the show and
+  // activation events raised, the modal loop until the result is set or the application
+  // ends) without ever showing its window: a run that nobody watches goes through the same
+  // handlers. Visible() stays false.
+  ModalResult ShowModalHidden();
   bool Modal() const { return modal_; }
   toolkit::ModalResult GetModalResult() const { return modalResult_; }
   void SetModalResult(toolkit::ModalResult value) { modalResult_ = value; }
@@ -109,6 +114,7 @@ class TForm : public TWinControl {
   friend class TApplication;
   void PlaceOnShow();
   void FocusFirst();
+  ModalResult RunModal(bool shown);
   TFormBorderStyle borderStyle_ = TFormBorderStyle::Sizeable;
   unsigned borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   TWindowState windowState_ = TWindowState::Normal;
@@ -133,9 +139,11 @@ class TApplication : public TComponent {
   }
   void SetMainForm(TForm* form) { mainForm_ = form; }
 
-  // Shows the main form (unless termination was already asked for or the form is
-  // minimised) and runs the message loop until Terminate.
+  // Shows the main form (unless termination was already asked for, the form is minimised
+  // or ShowMainForm is false) and runs the message loop until Terminate.
   void Run();
+  // False: Run leaves the main form hidden (a program that works without its window).
+  bool ShowMainForm = true;
   void Terminate();
   bool Terminated() const { return terminated_; }
   // Handles one message, waiting for it (the headless backend: one step of the driver).

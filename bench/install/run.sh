@@ -7,8 +7,9 @@
 #     test build `setup3`, whose descriptor asks for three);
 #   - natively: the `native` build's unattended setup in a POSIX sandbox ([Main]
 #     AutoRun=1, FinalMessage=0), its peak memory (/usr/bin/time), and how often its
-#     progress bar moves (SETUP_PROGRESS_LOG): the longest time between two moves; and
-#     ziptool extracting the same volumes (the reader alone);
+#     progress bar moves (SETUP_PROGRESS_LOG): the longest time between two moves; the same
+#     installation writing its installation log (/LOG, a line per file), runs taken in turn
+#     with those without it; and ziptool extracting the same volumes (the reader alone);
 #   - under Wine: setup.exe of the build that the Wine suites use (scripts/wine-arch.sh),
 #     its peak memory as the Wine process's resident size, with a trivial Windows program's
 #     for comparison (Wine's own share), and ziptool.exe extracting the same volumes (the
@@ -19,6 +20,7 @@
 # the Wine prefix go to a RAM-backed folder (BENCH_INSTALL_RUN, default
 # /dev/shm/lm4-bench-install), so that the figures are the programs' own rather than the
 # disk's; BENCH_INSTALL_RUN=build/bench-install/run measures on the build's disk.
+# BENCH_INSTALL_WINE=0 leaves the runs under Wine out.
 #
 #   bench/install/run.sh          (after cmake --build --preset native and the Windows build)
 set -euo pipefail
@@ -30,9 +32,10 @@ password=4718293047182930471829304718293047
 native=$root/build/native
 read -r wine_arch _ < <(scripts/wine-arch.sh)
 windows=$root/build/$wine_arch
-for program in "$native/app/setup" "$native/app/setup3" "$native/tools/ziptool/ziptool" \
-  "$windows/app/setup.exe" "$windows/app/setup3.exe" "$windows/tools/ziptool/ziptool.exe" \
-  "$windows/demo/VI4Diroz.exe"; do
+programs=("$native/app/setup" "$native/app/setup3" "$native/tools/ziptool/ziptool")
+[ "${BENCH_INSTALL_WINE:-1}" = 0 ] || programs+=("$windows/app/setup.exe" "$windows/app/setup3.exe" \
+  "$windows/tools/ziptool/ziptool.exe" "$windows/demo/VI4Diroz.exe")
+for program in "${programs[@]}"; do
   [ -f "$program" ] || {
     echo "no $program: cmake --build --preset native and --preset $wine_arch first" >&2
     exit 3
@@ -80,15 +83,17 @@ stage() {
   printf '[Main]\r\nAutoRun=1\r\nFinalMessage=0\r\n' >"$1/setup.ini"
 }
 
-# native_install one|three RUN: one installation into a fresh sandbox; prints "SECONDS KB".
+# native_install one|three RUN [SWITCH...]: one installation into a fresh sandbox; prints
+# "SECONDS KB".
 native_install() {
-  local sandbox=$work/sandbox start end
+  local sandbox=$work/sandbox start end set=$1 run=$2
+  shift 2
   rm -rf "$sandbox" && mkdir -p "$sandbox"
   bash demo/machine.sh "$sandbox" demo/vi4diroz/vi4diroz.sh
-  rm -f "$work/progress-$1-$2.log"
+  rm -f "$work/progress-$set-$run.log"
   start=$(now)
-  SETUP_SANDBOX=$sandbox SETUP_PROGRESS_LOG=$work/progress-$1-$2.log \
-    /usr/bin/time -f '%M' -o "$work/time.txt" "$work/native-$1/setup" >"$work/setup.out" 2>&1 || {
+  SETUP_SANDBOX=$sandbox SETUP_PROGRESS_LOG=$work/progress-$set-$run.log \
+    /usr/bin/time -f '%M' -o "$work/time.txt" "$work/native-$set/setup" "$@" >"$work/setup.out" 2>&1 || {
     echo "the native setup failed:" >&2
     cat "$work/setup.out" >&2
     exit 1
@@ -137,8 +142,10 @@ for set in one three; do
   [ $set = three ] && program=$native/app/setup3
   stage "$work/native-$set" $set "$program"
   : >"$work/setup-$set" && : >"$work/unzip-$set" && : >"$work/still-$set" && : >"$work/ziptool-$set"
+  : >"$work/logged-$set"
   for run in $(seq "$runs"); do
     native_install $set "$run" >>"$work/setup-$set"
+    native_install $set "$run-log" '/LOG=C:\install.log' >>"$work/logged-$set"
     unzip_all $set >>"$work/unzip-$set"
     ziptool_all $set >>"$work/ziptool-$set"
     longest_still "$work/progress-$set-$run.log" >>"$work/still-$set"
@@ -146,6 +153,7 @@ for set in one three; do
   done
   result[native-setup-$set]=$(cut -d' ' -f1 "$work/setup-$set" | median)
   result[native-setup-mem-$set]=$(cut -d' ' -f2 "$work/setup-$set" | sort -n | tail -n 1)
+  result[native-logged-$set]=$(cut -d' ' -f1 "$work/logged-$set" | median)
   result[native-unzip-$set]=$(cut -d' ' -f1 "$work/unzip-$set" | median)
   result[native-unzip-mem-$set]=$(cut -d' ' -f2 "$work/unzip-$set" | sort -n | tail -n 1)
   result[native-ziptool-$set]=$(median <"$work/ziptool-$set")
@@ -153,7 +161,8 @@ for set in one three; do
 done
 rm -rf "$work/sandbox" "$work/unzip"
 
-# ---- Under Wine ----
+# ---- Under Wine (unless BENCH_INSTALL_WINE=0; the heredocs keep the block unindented) ----
+if [ "${BENCH_INSTALL_WINE:-1}" != 0 ]; then
 cat >"$work/wine.sh" <<'WINE'
 # Runs inside scripts/wine-run.sh --script: the same installations by setup.exe, ziptool.exe
 # extracting the same volumes, and a trivial Windows program; "NAME SECONDS KB" a line.
@@ -213,6 +222,8 @@ if awk '$1 ~ /^setup-/ && $4 != 0 {bad = 1} END {exit !bad}' "$work/wine.txt"; t
   exit 1
 fi
 
+fi
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 sec() { awk -v s="$1" 'BEGIN {printf "%.2f", s}'; }
@@ -221,6 +232,11 @@ row "" "one volume" "three volumes"
 echo "natively (sandbox, the native build):"
 row "setup, whole installation" "$(sec "${result[native-setup-one]}") s" \
   "$(sec "${result[native-setup-three]}") s"
+row "setup with its installation log (/LOG)" "$(sec "${result[native-logged-one]}") s" \
+  "$(sec "${result[native-logged-three]}") s"
+row "ratio with /LOG / without (target under 1.05)" \
+  "$(ratio "${result[native-logged-one]}" "${result[native-setup-one]}")" \
+  "$(ratio "${result[native-logged-three]}" "${result[native-setup-three]}")"
 row "unzip -P into an empty folder" "$(sec "${result[native-unzip-one]}") s" \
   "$(sec "${result[native-unzip-three]}") s"
 row "ratio unzip / setup (target at least 1.3)" \
@@ -237,6 +253,7 @@ row "unzip's peak memory" "$(mb "${result[native-unzip-mem-one]}") MB" \
   "$(mb "${result[native-unzip-mem-three]}") MB"
 row "longest time the progress bar stood still" "$(sec "${result[still-one]}") s" \
   "$(sec "${result[still-three]}") s"
+if [ "${BENCH_INSTALL_WINE:-1}" != 0 ]; then
 echo "under Wine ($wine_arch build; unzip natively as above):"
 row "setup.exe, whole installation" "$(sec "$(wine_figure setup-one 2)") s" \
   "$(sec "$(wine_figure setup-three 2)") s"
@@ -249,4 +266,5 @@ row "Wine process's peak memory, setup.exe" "$(mb "$(wine_figure setup-one 3)") 
   "$(mb "$(wine_figure setup-three 3)") MB"
 row "the same for a trivial program (Wine's own)" "$(mb "$(wine_figure trivial 3)") MB" ""
 row "a trivial program's start and end" "$(sec "$(wine_figure trivial 2)") s" ""
+fi
 rm -rf "$work"

@@ -39,6 +39,9 @@ system='C:\windows\system32'
 programs="C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
 group="$programs\\ZI did 1O"
 desktop="C:\\users\\$user\\Desktop"
+# The all users' folders (/ALLUSERS, the system account), the same under Wine and natively.
+common_group='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\ZI did 1O'
+common_desktop='C:\users\Public\Desktop'
 main='ZIdid1O Install - Программа установки'
 
 fail() {
@@ -141,11 +144,17 @@ put() {
 }
 
 # hold WINPATH: a program holding the file open in a window "Файл занят: NAME" (closing
-# the window releases it).
+# the window releases it); returns once the file is held.
 holders=0
 hold() {
   holders=$((holders + 1))
-  "$WINE" "$build/tests/app/e2e_probe.exe" hold "$1" >"$work/holder$holders.log" 2>&1 &
+  local said=$work/holder$holders.log
+  "$WINE" "$build/tests/app/e2e_probe.exe" hold "$1" >"$said" 2>&1 &
+  for _ in $(seq 300); do
+    grep -q '^holding ' "$said" && return
+    sleep 0.1
+  done
+  fail "$1 was not held: $(cat "$said")"
 }
 
 # damage_volume WINPATH: a byte in the middle of the volume's first member's data changed.
@@ -164,23 +173,32 @@ PY
 
 # ---- Runs ----
 
-# run_setup EXPECTED_CODE: the setup program runs, and its exit code must be EXPECTED_CODE.
-# Under Wine windriver works setup.exe through the steps on stdin (UTF-8, one a line);
-# natively the setup runs unattended and stdin is not read.
+# run_setup EXPECTED_CODE [SWITCH...]: the setup program runs with the switches given, and
+# its exit code must be EXPECTED_CODE. Under Wine windriver works setup.exe through the
+# steps on stdin (UTF-8, one a line) and prints the whole exit code; natively the setup runs
+# unattended and stdin is not read, and its POSIX exit status keeps the low eight bits of
+# the code (1639 arrives as 103).
 runs=0
 run_setup() {
   local expected=$1 code
+  shift
   runs=$((runs + 1))
   if [ -n "$wine" ]; then
     cat >"$work/steps$runs.txt"
-    "$WINE" "$build/tools/windriver/windriver.exe" --timeout 30 "$setup_dir\\setup.exe" -- \
+    "$WINE" "$build/tools/windriver/windriver.exe" --timeout 30 "$setup_dir\\setup.exe" "$@" -- \
       "@$(winpath "$work/steps$runs.txt")" >"$work/run$runs.log" 2>&1
   else
-    SETUP_SANDBOX=$drive_c "$(host "$setup_dir")/setup" >"$work/run$runs.log" 2>&1 </dev/null
+    SETUP_SANDBOX=$drive_c "$(host "$setup_dir")/setup" "$@" >"$work/run$runs.log" 2>&1 </dev/null
   fi
   code=$?
-  # A Unix exit status keeps the low eight bits of a Windows exit code (1618 arrives as 82).
-  if [ -n "$wine" ]; then expected=$((expected % 256)); fi
+  if [ -n "$wine" ]; then
+    # windriver prints the whole code, which Wine's own exit status cuts to eight bits.
+    local whole
+    whole=$(tr -d '\r' <"$work/run$runs.log" | sed -n 's/^windriver: exit code //p')
+    [ -n "$whole" ] && code=$whole
+  else
+    expected=$((expected % 256))
+  fi
   if [ "$code" != "$expected" ]; then
     fail "run $runs: the setup ended with $code, expected $expected"
     cat "$work/run$runs.log" >&2
@@ -281,6 +299,70 @@ expect_record() {
 expect_no_record() {
   sleep 1
   expect_absent "$base\\VI4Diroz.log"
+}
+
+# log_events WINPATH: the installation log's lines without their time stamps, one a line;
+# a failed check when the file has no byte-order mark, a line does not end with CR LF or
+# lacks its stamp ("2026-12-13 10:41:07.123 +03:00 ").
+log_events() {
+  local file
+  file=$(host "$1")
+  if [ ! -f "$file" ]; then
+    fail "no log $1"
+    return
+  fi
+  [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the log has no byte-order mark"
+  [ "$(tail -c 2 "$file" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "the log does not end with CR LF"
+  tail -c +4 "$file" | python3 -c '
+import re, sys
+data = sys.stdin.buffer.read().decode("utf-8")
+for line in data.split("\r\n")[:-1]:
+    m = re.match(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d\d:\d\d (.*)$", line)
+    if m is None or "\n" in line or "\r" in line:
+        print("FAILED: a line without its time stamp or with a lone line break: %r" % line,
+              file=sys.stderr)
+        sys.exit(1)
+    print(m.group(1))
+' || fail "the log's lines are not all stamped lines ending with CR LF"
+}
+
+# expect_events EVENTS-FILE: each line on stdin is one of the log's events (in any order).
+expect_events() {
+  local line
+  while IFS= read -r line; do
+    grep -qxF -- "$line" "$1" || fail "the log lacks: $line"
+  done
+}
+
+# placed_events: the log's events for a first installation's placed files.
+placed_events() {
+  local member
+  for member in "${members[@]}"; do printf 'Помещён "%s\\%s"\n' "$base" "${member//\//\\}"; done
+  printf 'Помещён "%s\\%s"\n' "$system" "${system_member#SYSTEM/}"
+}
+
+# The installation log's path for the scenarios that ask for one, and its folder made.
+log='C:\logs\setup.log'
+make_log_folder() { mkdir -p "$(host 'C:\logs')"; }
+
+# The lines every log of a run that reached the installation has, whatever its mode.
+run_events() {
+  printf '%s\n' "Каталог установки: \"$base\"" 'Проверка: базовый вариант задачника найден' \
+    'Проверка: каталог доступен для записи' 'Проверки пройдены' \
+    "Список для удаления \"$base\\UNINST\\zidid1o1_0.log\" записан, строк: 12"
+  placed_events
+}
+
+# refused_before_any_change EXPECTED-BOX-PATTERN: the run just made ended with 4, left the
+# installation folder as it was and logged the refusal's box.
+refused_before_any_change() {
+  snapshot "$base" >"$work/after.txt"
+  expect_same "the installation folder after the refusal" "$work/after.txt" <"$work/before.txt"
+  expect_absent "$group"
+  log_events "$log" >"$work/events.txt"
+  grep -q "$1" "$work/events.txt" || fail "the log lacks the refusal: $1"
+  echo 'Итог: проверка перед установкой не пройдена, ничего не изменено; код завершения 4' |
+    expect_events "$work/events.txt"
 }
 
 # snapshot WINFOLDER: every folder, and every file with its permissions, time and contents.

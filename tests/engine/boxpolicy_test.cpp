@@ -8,7 +8,6 @@
 namespace {
 
 using toolkit::ModalResult;
-using toolkit::MsgKind;
 
 TEST(BoxPolicy, RetryFiveTimesThenGoOn) {
   engine::BoxPolicy policy(std::chrono::milliseconds(0));
@@ -16,24 +15,22 @@ TEST(BoxPolicy, RetryFiveTimesThenGoOn) {
   for (const char* file : {"a.dll", "b.dll"}) {
     SCOPED_TRACE(file);
     for (int i = 0; i < engine::BoxPolicy::kRetries; ++i)
-      EXPECT_EQ(policy.Answer(file, MsgKind::Warning, retry), ModalResult::Retry) << i;
-    EXPECT_EQ(policy.Answer(file, MsgKind::Warning, retry), ModalResult::Next);
+      EXPECT_EQ(policy.Answer(file, retry), ModalResult::Retry) << i;
+    EXPECT_EQ(policy.Answer(file, retry), ModalResult::Next);
   }
   // Another file's box in between starts its own count.
-  EXPECT_EQ(policy.Answer("c.dll", MsgKind::Warning, retry), ModalResult::Retry);
-  EXPECT_EQ(policy.Answer("d.dll", MsgKind::Warning, retry), ModalResult::Retry);
+  EXPECT_EQ(policy.Answer("c.dll", retry), ModalResult::Retry);
+  EXPECT_EQ(policy.Answer("d.dll", retry), ModalResult::Retry);
   for (int i = 1; i < engine::BoxPolicy::kRetries; ++i)
-    EXPECT_EQ(policy.Answer("d.dll", MsgKind::Warning, retry), ModalResult::Retry);
-  EXPECT_EQ(policy.Answer("d.dll", MsgKind::Warning, retry), ModalResult::Next);
+    EXPECT_EQ(policy.Answer("d.dll", retry), ModalResult::Retry);
+  EXPECT_EQ(policy.Answer("d.dll", retry), ModalResult::Next);
 }
 
 TEST(BoxPolicy, OtherBoxesGetTheirFirstButton) {
   engine::BoxPolicy policy(std::chrono::milliseconds(0));
-  EXPECT_EQ(policy.Answer("x", MsgKind::Error, toolkit::mbOK), ModalResult::OK);
-  EXPECT_EQ(policy.Answer("x", MsgKind::Confirmation, toolkit::mbYes | toolkit::mbNo),
-            ModalResult::Yes);
-  EXPECT_EQ(policy.Answer("x", MsgKind::Confirmation, toolkit::mbNo | toolkit::mbCancel),
-            ModalResult::No);
+  EXPECT_EQ(policy.Answer("x", toolkit::mbOK), ModalResult::OK);
+  EXPECT_EQ(policy.Answer("x", toolkit::mbYes | toolkit::mbNo), ModalResult::Yes);
+  EXPECT_EQ(policy.Answer("x", toolkit::mbNo | toolkit::mbCancel), ModalResult::No);
   EXPECT_EQ(engine::AnswerText(ModalResult::Next), "Далее");
 }
 

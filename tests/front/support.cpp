@@ -3,7 +3,6 @@
 #include "tests/front/support.h"
 
 #include "decode/crc32.h"
-
 #include "engine/mainstu3.h"
 #include "engine/outcome.h"
 #include "platform/platform.h"
@@ -112,9 +111,10 @@ void SetupTest::MakeBaseProduct(const std::string& folder) {
     WriteBytes(folder + "\\" + name, "");
 }
 
-front::TInstF1& SetupTest::Start(const front::Product& product) {
+front::TInstF1& SetupTest::Start(const front::Product& product,
+                                 const front::StartOptions& options) {
   product_ = product;
-  Application->CreateForm<front::TInstF1>(ProgramPath, product_);
+  Application->CreateForm<front::TInstF1>(ProgramPath, product_, options);
   if (engine::InstF3 != nullptr) {
     engine::InstF3->OnActivate = [this](TObject*) {
       HandOver h;
@@ -126,6 +126,8 @@ front::TInstF1& SetupTest::Start(const front::Product& product) {
       h.barWidth = f.ProgressBar1->Width();
       h.status = f.Label1->Caption();
       h.modal = f.Modal();
+      h.shown = f.Visible();
+      h.mainShown = front::InstF1->Visible();
       h.mainEnabled = front::InstF1->Enabled();
       h.time = hl::Now();
       h.installDir = engine::Descriptor.InstallDir;

@@ -32,6 +32,8 @@ struct HandOver {
   int barLeft = 0, barWidth = 0;     // its progress bar
   std::string status;                // its status line
   bool modal = false;
+  bool shown = false;  // the progress window is on the screen
+  bool mainShown = false;
   bool mainEnabled = true;
   uint64_t time = 0;  // on the virtual clock
   std::string installDir;
@@ -56,7 +58,8 @@ class SetupTest : public ::testing::Test {
   // Starts the program as its entry does: creates the main window, whose creation step is
   // the start-up. The progress window's activation records the hand-over and ends the
   // program (as the installation engine does at its end) unless `endAtHandOver` is false.
-  front::TInstF1& Start(const front::Product& product = front::ThisProduct());
+  front::TInstF1& Start(const front::Product& product = front::ThisProduct(),
+                        const front::StartOptions& options = {});
   // Runs the message loop until the program ends.
   void Run();
   // Back to a program that has not started (for tables of cases in one test).

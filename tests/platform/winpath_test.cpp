@@ -46,6 +46,14 @@ TEST(WinPath, DriveRoots) {
   EXPECT_FALSE(winpath::IsDriveRoot("C:\\x"));
   EXPECT_TRUE(winpath::IsAbsolute("C:\\x"));
   EXPECT_FALSE(winpath::IsAbsolute("x\\y"));
+  // Only a path with a drive and a separator, or a UNC path, names a place by itself.
+  const std::pair<const char*, bool> qualified[] = {
+      {"C:\\x", true}, {"c:/x", true},   {"C:\\", true}, {"\\\\server\\share", true},
+      {"C:x", false},  {"C:", false},    {"\\x", false}, {"x\\y", false},
+      {"", false},     {"1:\\x", false},
+  };
+  for (const auto& [path, expected] : qualified)
+    EXPECT_EQ(winpath::IsFullyQualified(path), expected) << path;
   EXPECT_EQ(winpath::ToBackslashes("a/b/c"), "a\\b\\c");
 }
 

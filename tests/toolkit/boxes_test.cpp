@@ -126,6 +126,33 @@ TEST_F(BoxesTest, BoxHandlerAnswersEveryBox) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Replace existing file x?", "C:\\"}));
 }
 
+// A run that nobody watches: the answerer answers message boxes and plain boxes alike
+// without showing them; the observer sees every box with its answer, shown or answered.
+TEST_F(BoxesTest, AnswererAndObserverSeeEveryBox) {
+  std::vector<std::string> seen;
+  SetBoxObserver([&](const BoxQuestion& box, ModalResult answer) {
+    seen.push_back(box.caption + "|" + box.text + "|" + std::to_string(box.buttons) + "|" +
+                   (box.kind ? "kind" : "plain") + "|" + std::to_string(static_cast<int>(answer)));
+  });
+  // Shown: the driver's expectations answer.
+  hl::ExpectBox(MsgKind::Error, "Ошибка.", ModalResult::OK);
+  EXPECT_EQ(MessageDlg("Ошибка.", MsgKind::Error, mbOK), ModalResult::OK);
+  // Answered: nothing is shown, so no expectation is needed.
+  SetBoxAnswerer([](const BoxQuestion& box) {
+    return box.buttons & mbNext ? ModalResult::Next : ModalResult::Yes;
+  });
+  EXPECT_EQ(MessageDlg("Файл занят.", MsgKind::Warning, mbRetry | mbNext), ModalResult::Next);
+  EXPECT_EQ(MessageBox("Replace existing file x?", "File Exists Alert", PlainButtons::YesNo),
+            ModalResult::Yes);
+  EXPECT_EQ(hl::ShownBoxes().size(), 1u);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Ошибка|Ошибка.|" + std::to_string(mbOK) + "|kind|1",
+                      "Предупреждение|Файл занят.|" + std::to_string(mbRetry | mbNext) + "|kind|8",
+                      "File Exists Alert|Replace existing file x?|" + std::to_string(mbYes | mbNo) +
+                          "|plain|6",
+                  }));
+}
+
 TEST_F(BoxesTest, DialogAnswersAndCancellation) {
   hl::ExpectDialog(hl::BoxType::OpenFile, std::nullopt);
   hl::ExpectDialog(hl::BoxType::BrowseFolder, "C:\\Dest");

@@ -2,6 +2,9 @@
 // default and cancel buttons, activation, timers and the end of the application.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "toolkit/exceptions.h"
 #include "toolkit/headless/driver.h"
 
@@ -258,6 +261,47 @@ TEST_F(FormsTest, RunDoesNotShowAMainFormThatEndedDuringCreation) {
   Application->Run();
   EXPECT_EQ(shown, 0);
   EXPECT_FALSE(main->Visible());
+}
+
+// A program that works without its window: Run leaves the main form hidden, its timers
+// still fire, and a form shown modally but hidden goes through the events of a modal
+// showing (show, activation, the loop until its result, the others disabled meanwhile)
+// without ever being visible.
+TEST_F(FormsTest, WithoutItsWindowsAProgramRunsTheSameEvents) {
+  TForm* main = Application->CreateForm<TForm>();
+  OkCancelForm f;
+  TForm* other = Application->CreateForm<TForm>();
+  other->Show();
+  Application->ShowMainForm = false;
+  std::vector<std::string> events;
+  main->OnShow = [&](TObject*) { events.push_back("main shown"); };
+  f.form->OnShow = [&](TObject*) { events.push_back("show"); };
+  f.form->OnHide = [&](TObject*) { events.push_back("hide"); };
+  f.form->OnActivate = [&](TObject*) {
+    events.push_back("activate");
+    EXPECT_FALSE(f.form->Visible());
+    EXPECT_TRUE(f.form->Modal());
+    EXPECT_EQ(Application->ActiveForm(), f.form);
+    EXPECT_FALSE(other->Enabled());
+    EXPECT_THROW(hl::Click(*f.ok), hl::TestFailure) << "a hidden form's button is not there";
+  };
+  auto* timer = new TTimer(main);
+  timer->SetInterval(200);
+  timer->OnTimer = [&](TObject*) {
+    timer->SetEnabled(false);
+    events.push_back("tick");
+    hl::WhenIdle([&] { f.form->SetModalResult(ModalResult::OK); });
+    EXPECT_EQ(f.form->ShowModalHidden(), ModalResult::OK);
+    events.push_back("modal ended");
+    Application->Terminate();
+  };
+  Application->Run();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick", "show", "activate", "hide", "modal ended"}));
+  EXPECT_FALSE(main->Visible());
+  EXPECT_FALSE(f.form->Visible());
+  EXPECT_FALSE(f.form->Modal());
+  EXPECT_TRUE(other->Enabled());
+  EXPECT_EQ(Application->ActiveForm(), other);
 }
 
 TEST_F(FormsTest, TimerSwitchedOffInItsOwnTickFiresOnce) {

@@ -401,6 +401,42 @@ TEST(Win32Forms, CloseRequestsUnderAModalFormAreIgnored) {
   Application->Title.clear();
 }
 
+// A form run modally but hidden (a silent installation's progress window) puts no window on
+// the screen, not even the application's task-bar window, while its controls change and
+// messages are processed; its activation still runs, and the session's end it blocks is
+// refused through a hidden window.
+TEST(Win32Forms, AHiddenModalFormShowsNoWindow) {
+  Application->Title = "Программа установки";
+  TForm form(nullptr);
+  form.SetCaption("Ход установки");
+  auto* label = new TLabel(&form);
+  label->SetParent(&form);
+  auto* bar = new TProgressBar(&form);
+  bar->SetParent(&form);
+  bool activated = false;
+  form.OnActivate = [&](TObject*) {
+    activated = true;
+    for (int step = 0; step <= 100; step += 10) {
+      label->SetCaption("Копирование файлов: " + std::to_string(step));
+      bar->SetPosition(step);
+      ProcessMessages();
+      EXPECT_TRUE(wd::OwnWindows().empty()) << "windows on screen:" << WindowList();
+    }
+    Application->BlockSessionEnd("Идёт установка задачника");
+    int refusing = 0;
+    for (const wd::Window w : wd::OwnWindowsHiddenToo())
+      refusing += wd::QueryEndSession(w) == std::optional<bool>(false);
+    EXPECT_GT(refusing, 0) << "no window of the program refuses the session's end";
+    Application->AllowSessionEnd();
+    EXPECT_TRUE(wd::OwnWindows().empty()) << "windows on screen:" << WindowList();
+    form.SetModalResult(ModalResult::OK);
+  };
+  EXPECT_EQ(form.ShowModalHidden(), ModalResult::OK);
+  EXPECT_TRUE(activated);
+  EXPECT_TRUE(wd::OwnWindows().empty()) << "windows on screen:" << WindowList();
+  Application->Title.clear();
+}
+
 // While the session's end is blocked, every window of the program answers no when the
 // system asks whether it may log off or shut down; allowed again, they answer yes.
 TEST(Win32Application, SessionEndIsRefusedWhileBlocked) {

@@ -374,6 +374,8 @@ class Win32BackendImpl final : public detail::Backend {
       RemovePropW(h, kControlProp);
       DestroyWindow(h);
     }
+    // A form destroyed while on the screen may have been the last one shown.
+    UpdateApplicationWindow();
   }
 
   void FocusChanged(TForm& form, TWinControl* control) override {
@@ -471,6 +473,14 @@ class Win32BackendImpl final : public detail::Backend {
     TForm* main = Application->MainForm();
     HWND window = main != nullptr ? Handle(*main) : nullptr;
     if (window == nullptr) window = applicationWindow_;
+    if (window == nullptr) {
+      // A program working without its windows has none the system could ask: a hidden
+      // top-level window of the application's class answers for it.
+      if (hiddenWindow_ == nullptr)
+        hiddenWindow_ = CreateWindowExW(0, kApplicationClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+      window = hiddenWindow_;
+    }
     if (window != nullptr && create != nullptr && create(window, Wide(*reason).c_str()))
       blockReasonWindow_ = window;
   }
@@ -598,12 +608,18 @@ class Win32BackendImpl final : public detail::Backend {
 
   // While a modal form shows, the application's window is disabled with the other forms:
   // the task bar's "Close window" must not reach the main form during an installation.
+  // With no form on the screen it goes from the task bar too (a program working without
+  // its windows shows nothing at all).
   void UpdateApplicationWindow() {
     if (applicationWindow_ == nullptr) return;
-    bool modal = false;
-    for (TForm* f : Application->Forms()) modal = modal || (f->Modal() && f->Visible());
+    bool modal = false, shown = false;
+    for (TForm* f : Application->Forms()) {
+      modal = modal || (f->Modal() && f->Visible());
+      shown = shown || f->Visible();
+    }
     if ((IsWindowEnabled(applicationWindow_) != 0) == modal)
       EnableWindow(applicationWindow_, modal ? FALSE : TRUE);
+    if (!shown && IsWindowVisible(applicationWindow_)) ShowWindow(applicationWindow_, SW_HIDE);
   }
 
   void Register(TControl& control, HWND h) {
@@ -1188,6 +1204,7 @@ class Win32BackendImpl final : public detail::Backend {
   UINT_PTR lastTimerId_ = 0;
   HWND timerWindow_ = nullptr;
   HWND applicationWindow_ = nullptr;
+  HWND hiddenWindow_ = nullptr;  // asked about the session's end when no window exists
   HWND lastFocus_ = nullptr;
   const TControl* fromWindow_ = nullptr;  // the control whose change came from its window
   bool sessionEndBlocked_ = false;

@@ -39,8 +39,14 @@
 //   owner|CAPTION|OWNER     the window is owned by the window captioned OWNER
 //   shot|FILE.bmp           save a picture of the screen
 //   pause|MS                let the program draw for MS milliseconds (before a shot)
+//   watch|FILE.bmp[|CAPTION|CLASS]...  until the program ends, poll its top-level windows
+//                           every 10 ms: none may be visible but those named (caption and
+//                           class pairs; none named: no window at all). Once the first named
+//                           window has been visible for 300 ms, a picture of the screen is
+//                           saved to FILE.bmp (FILE empty: no picture). Prints what it saw.
 // Each wait lasts up to the timeout (default 30 s). A step that fails stops the program and
-// ends windriver with exit code 125; otherwise the program's own exit code is returned.
+// ends windriver with exit code 125; otherwise the program's own exit code is returned, and
+// printed as "windriver: exit code N" (a POSIX parent of Wine sees only its low eight bits).
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -148,6 +154,56 @@ bool WaitForText(const std::string& caption, const std::string& text, int timeou
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// The program the steps work on.
+uintptr_t program = 0;
+
+// The watch step: the program's windows until it ends (at most `timeoutMs`).
+std::string Watch(const std::vector<std::string>& fields, int timeoutMs) {
+  const std::string shot = fields.size() > 1 ? fields[1] : "";
+  std::vector<std::pair<std::string, std::string>> allowed;  // caption, class
+  for (size_t i = 2; i + 1 < fields.size(); i += 2) allowed.emplace_back(fields[i], fields[i + 1]);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point notVisible = Clock::time_point::max();
+  Clock::time_point visibleSince = notVisible;  // the first named window's
+  const Clock::time_point start = Clock::now();
+  bool shotTaken = false;
+  std::map<std::string, int> seen;  // "caption [class]" and the polls it was seen in
+  int polls = 0;
+  while (!wd::WaitForProgram(program, 0)) {
+    if (Clock::now() - start > std::chrono::milliseconds(timeoutMs))
+      return "the program did not end while its windows were watched";
+    ++polls;
+    bool firstVisible = false;
+    for (const wd::Window w : wd::WindowsOf(program)) {
+      const std::string caption = wd::GetText(w), className = wd::ClassName(w);
+      if (className.empty()) continue;  // gone since it was listed
+      ++seen[caption + " [" + className + "]"];
+      size_t match = 0;
+      while (match < allowed.size() &&
+             (allowed[match].first != caption || allowed[match].second != className))
+        ++match;
+      if (match == allowed.size())
+        return "the window \"" + caption + "\" [" + className + "] became visible";
+      firstVisible = firstVisible || match == 0;
+    }
+    if (!firstVisible) {
+      visibleSince = notVisible;
+    } else if (visibleSince == notVisible) {
+      visibleSince = Clock::now();
+    } else if (!shotTaken && !shot.empty() &&
+               Clock::now() - visibleSince > std::chrono::milliseconds(300)) {
+      if (!toolkit::SaveScreenImage(shot)) return "the screen could not be saved to " + shot;
+      shotTaken = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::printf("windriver: watched %d polls", polls);
+  for (const auto& [window, count] : seen) std::printf("; %s in %d", window.c_str(), count);
+  std::printf(shotTaken ? "; picture saved\n" : "\n");
+  if (!shot.empty() && !shotTaken) return "no picture: the window was not visible for 300 ms";
+  return {};
 }
 
 // Runs one step; an empty result means success, anything else says what went wrong.
@@ -349,6 +405,7 @@ std::string RunStep(const std::string& step, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(f[1])));
     return {};
   }
+  if (verb == "watch") return Watch(Split(step, std::string::npos), timeoutMs);
   if (verb == "shot") {
     const auto f = Split(step, 2);
     if (f.size() < 2) return "shot needs a file";
@@ -367,8 +424,8 @@ int main() {
     timeoutMs = std::stoi(args[2]) * 1000;
     i = 3;
   }
-  std::vector<std::string> program, steps;
-  for (; i < args.size() && args[i] != "--"; ++i) program.push_back(args[i]);
+  std::vector<std::string> commandLine, steps;
+  for (; i < args.size() && args[i] != "--"; ++i) commandLine.push_back(args[i]);
   for (++i; i < args.size(); ++i) {
     if (!args[i].empty() && args[i][0] == '@') {
       std::ifstream file(args[i].substr(1));
@@ -384,7 +441,7 @@ int main() {
       steps.push_back(args[i]);
     }
   }
-  if (program.empty()) {
+  if (commandLine.empty()) {
     std::fprintf(stderr, "usage: windriver [--timeout SECONDS] PROGRAM [ARGS...] -- STEP...\n");
     return 125;
   }
@@ -392,12 +449,13 @@ int main() {
   // not again; a refused start is tried twice more, each refusal reported with its code.
   uintptr_t process = 0;
   for (int attempt = 1; attempt <= 3 && process == 0; ++attempt) {
-    process = wd::StartProgram(program);
+    process = wd::StartProgram(commandLine);
     if (process != 0) break;
     std::fprintf(stderr, "windriver: cannot start %s (error %lu, attempt %d of 3)\n",
-                 program[0].c_str(), wd::LastError(), attempt);
+                 commandLine[0].c_str(), wd::LastError(), attempt);
     if (attempt < 3) std::this_thread::sleep_for(std::chrono::seconds(2));
   }
+  program = process;
   if (process == 0) return 125;
   for (const std::string& step : steps) {
     std::string failure;
@@ -420,5 +478,7 @@ int main() {
     wd::StopProgram(process);
     return 125;
   }
+  // The whole code: a POSIX parent of Wine sees only its low eight bits (1639 as 103).
+  std::printf("windriver: exit code %d\n", *code);
   return *code;
 }

@@ -9,8 +9,9 @@
 //   e2e_probe value KEY NAME     a string value under HKEY_LOCAL_MACHINE in the 32-bit view
 //                                (the setup's own values), or "<absent>"
 //   e2e_probe hold FILE          holds FILE open without any sharing, as a running program
-//                                holds its files, in a window captioned "Файл занят: NAME";
-//                                closing the window releases the file and ends the program
+//                                holds its files, in a window captioned "Файл занят: NAME",
+//                                and says "holding FILE"; closing the window releases the
+//                                file and ends the program
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -109,6 +110,8 @@ int Hold(const std::wstring& path) {
     Print(L"cannot hold " + path);
     return 1;
   }
+  Print(L"holding " + path);  // the scenario starts the setup once it reads this
+  std::fflush(stdout);
   WNDCLASSW wc{};
   wc.lpfnWndProc = HolderProc;
   wc.hInstance = GetModuleHandleW(nullptr);

@@ -7,7 +7,8 @@
 #
 # Scenarios: clean_install, viewers, held_file, damaged_volume, read_only,
 # preserved_and_system, second_install, quiet, settings_off, no_program_files_dir,
-# killed_and_recovered.
+# killed_and_recovered; and the command line: very_silent, silent, all_users,
+# unreadable_volume, small_drive, unknown_switch.
 # The environment names the build (SETUP_E2E_BUILD), the sources (SETUP_SOURCE_DIR) and
 # the folder for screenshots (SETUP_E2E_ARTIFACTS); CTest sets them (tests/app).
 set -uo pipefail
@@ -346,6 +347,151 @@ STEPS
   "$WINE" "$build/tests/app/e2e_probe.exe" value 'SOFTWARE\Lumeda\ZI did 1O\Setup' PendingRun \
     >"$work/pending.txt" 2>&1
   expect_same "the registry value of an unfinished run" "$work/pending.txt" <<<'<absent>'
+
+# /VERYSILENT /SUPPRESSMSGBOXES /DIR /LOG, the log's name with a blank: no window of
+# setup.exe is ever visible (polled every 10 ms from the start to the end), the product is
+# placed, VI4Diroz is not started, and the log names every placed file.
+scenario_very_silent() {
+  prepare_machine
+  stage_setup one
+  make_log_folder
+  log='C:\logs\setup run.log'
+  run_setup 0 /VERYSILENT /SUPPRESSMSGBOXES '/DIR=%PROGRAMFILESDIR%\LM4' "/LOG=$log" <<STEPS
+watch|
+STEPS
+  tr -d '\r' <"$work/run1.log" | grep -qx 'windriver: watched [0-9]* polls' ||
+    fail "windows of setup.exe were seen: $(cat "$work/run1.log")"
+  expect_product_placed
+  { echo "$header"; placed; shortcuts; } | expect_uninstall_list
+  shortcut_fields | expect_links
+  log_events "$log" >"$work/events.txt"
+  { run_events; echo 'Итог: установка выполнена; код завершения 0'; } | expect_events "$work/events.txt"
+  expect_no_record
+}
+
+# /SILENT /SUPPRESSMSGBOXES over a file that a running program holds: the progress window
+# is the only window (and the application's task-bar window, which has no size); the retry
+# box is answered by the setup itself, "Повтор" five times a second apart, then "Далее",
+# each answer in the log; the file is reported, so the exit code is 1. The progress
+# window's picture is kept.
+scenario_silent() {
+  prepare_machine
+  stage_setup one
+  put "$base\\ZIdid1O\\readme.txt" 'readme of an earlier installation'
+  hold "$base\\ZIdid1O\\readme.txt"
+  make_log_folder
+  run_setup 1 /SILENT /SUPPRESSMSGBOXES "/LOG=$log" <<STEPS
+watch|$shots\\${scenario}-progress.bmp||TkForm|ZIdid1O Install|TkApplication
+STEPS
+  tr -d '\r' <"$work/run1.log" |
+    grep -q '^windriver: watched [0-9]* polls;  \[TkForm\] in [0-9]*.*; picture saved$' ||
+    fail "the progress window was not seen alone: $(cat "$work/run1.log")"
+  expect_text "$base\\ZIdid1O\\readme.txt" 'readme of an earlier installation'
+  expect_files "$base" "$product" ZIdid1O/ZIdid1O.chm _1C6/Tasks/Begin.txt
+  log_events "$log" >"$work/events.txt"
+  # The retry box's answers, in order (the box's text names the held file).
+  grep -F "Сообщение \"Предупреждение\": Ошибка при обновлении файла \"$base\\ZIdid1O\\readme.txt\". " \
+    "$work/events.txt" | sed 's/.* -> //' >"$work/answers.txt"
+  printf '%s\n' 'Повтор (ответ программы)' 'Повтор (ответ программы)' 'Повтор (ответ программы)' \
+    'Повтор (ответ программы)' 'Повтор (ответ программы)' 'Далее (ответ программы)' |
+    expect_same "the answers to the retry box in the log" "$work/answers.txt"
+  echo 'Итог: установка выполнена с проблемами (см. итоговое сообщение); код завершения 1' |
+    expect_events "$work/events.txt"
+  expect_no_record
+}
+
+# /ALLUSERS (the test build, which has a desktop shortcut too): the program group and the
+# desktop shortcut in the all users' folders, the uninstall list naming them.
+scenario_all_users() {
+  prepare_machine
+  stage_setup three
+  run_setup 0 /VERYSILENT /SUPPRESSMSGBOXES /ALLUSERS <<STEPS
+watch|
+STEPS
+  group=$common_group
+  expect_product_placed
+  { echo "$header"; placed; shortcuts; echo "$common_desktop\\ZI did 1O.lnk"; } | expect_uninstall_list
+  { shortcut_fields; echo "$common_desktop\\ZI did 1O.lnk|$base\\ZIdid1O\\readme.txt||$base"; } | expect_links
+  expect_absent "$programs\\ZI did 1O"
+  expect_absent "$desktop\\ZI did 1O.lnk"
+}
+
+# The test build's second volume cut short: its catalogue cannot be read, so the run is
+# refused before the first volume is placed (exit code 4, the folder as it was).
+scenario_unreadable_volume() {
+  prepare_machine
+  stage_setup three
+  make_log_folder
+  local volume
+  volume=$(host "$setup_dir\\setup.dat2")
+  head -c "$(($(stat -c %s "$volume") / 2))" "$volume" >"$work/cut" && cp "$work/cut" "$volume"
+  snapshot "$base" >"$work/before.txt"
+  run_setup 4 /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$log" <<STEPS
+watch|
+STEPS
+  refused_before_any_change '^Сообщение "Ошибка": Ошибка при чтении данных\. Вероятно, испорчен файл setup\.dat2\.'
+  expect_absent "$system\\zidid1o.ocx"
+}
+
+# A drive too small for the product: S: is a small file system of its own (a private
+# mount), holding the base product with a few kilobytes to spare. The run is refused for
+# space before any change. Skipped (exit code 77) where the machine allows no private mount.
+scenario_small_drive() {
+  local small=$work/small
+  mkdir -p "$small"
+  if [ -z "${WINE_RUN_PRIVATE_MOUNTS:-}" ]; then
+    echo "scenario small_drive: skipped: the run has no mount namespace of its own"
+    exit 77
+  fi
+  if ! mount -t tmpfs -o size=4m tmpfs "$small" 2>"$work/mount.log"; then
+    echo "scenario small_drive: skipped: no small file system can be mounted: $(cat "$work/mount.log")"
+    exit 77
+  fi
+  trap "umount '$small' 2>/dev/null; rm -rf '$work'" EXIT
+  prepare_machine
+  cp -r "$(host "$base")" "$small/LM4"
+  # Room for the base product and 12 KiB more: the product needs a cluster per file alone.
+  local used
+  used=$(df --output=used -B1 "$small" | tail -n 1)
+  mount -o remount,size=$((used + 12 * 1024)) "$small" || fail "the file system was not made smaller"
+  ln -s "$small" "$WINEPREFIX/dosdevices/s:"
+  base='S:\LM4'
+  stage_setup one
+  make_log_folder
+  (cd "$small" && find . | sort && find . -type f | sort | xargs sha1sum) >"$work/before.txt"
+  run_setup 4 /VERYSILENT /SUPPRESSMSGBOXES '/DIR=S:\LM4' "/LOG=$log" <<STEPS
+watch|
+STEPS
+  (cd "$small" && find . | sort && find . -type f | sort | xargs sha1sum) >"$work/after.txt"
+  expect_same "drive S: after the refusal" "$work/after.txt" <"$work/before.txt"
+  log_events "$log" >"$work/events.txt"
+  grep -q '^Сообщение "Ошибка": Недостаточно места на диске S: для установки задачника ZI did 1O\. ' \
+    "$work/events.txt" || fail "the log lacks the refusal for space: $(cat "$work/events.txt")"
+  grep -q '^Место на диске S: нужно [0-9]* байт, свободно [0-9]* байт$' "$work/events.txt" ||
+    fail "the log lacks the room on S:"
+  expect_absent "$group"
+}
+
+# A switch setup.exe does not know: its box names it and nothing is installed (1639);
+# under /SUPPRESSMSGBOXES no window shows and the log names it.
+scenario_unknown_switch() {
+  prepare_machine
+  stage_setup one $'[Main]\nAutoRun=1'
+  make_log_folder
+  run_setup 1639 /NOSUCH <<STEPS
+expectlines|Ошибка|Неизвестный параметр командной строки "/NOSUCH".|Установка не выполнялась.||Список параметров и кодов завершения: setup.exe /?
+pause|300
+shot|$shots\\${scenario}-box.bmp
+click|Ошибка|OK
+STEPS
+  run_setup 1639 /SUPPRESSMSGBOXES '/DIR=C:\Other' -x "/LOG=$log" <<STEPS
+watch|
+STEPS
+  log_events "$log" >"$work/events.txt"
+  grep -q '^Сообщение "Ошибка": Неизвестный параметр командной строки "-x"\..* -> OK (ответ программы)$' \
+    "$work/events.txt" || fail "the log does not name the switch"
+  expect_absent "$base\\UNINST"
+  expect_absent 'C:\Other'
 }
 
 if ! declare -F "scenario_$scenario" >/dev/null; then

@@ -316,12 +316,26 @@ BOOL CALLBACK ListProc(HWND h, LPARAM lp) {
   return TRUE;
 }
 
-BOOL CALLBACK OwnProc(HWND h, LPARAM lp) {
+// The top-level windows of one process (the visible ones only, or all).
+struct ProcessWindows {
+  DWORD process = 0;
+  bool visibleOnly = true;
+  std::vector<Window> windows;
+};
+
+BOOL CALLBACK ProcessProc(HWND h, LPARAM lp) {
+  auto& found = *reinterpret_cast<ProcessWindows*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(h, &pid);
-  if (pid == GetCurrentProcessId() && IsWindowVisible(h))
-    reinterpret_cast<std::vector<Window>*>(lp)->push_back(reinterpret_cast<Window>(h));
+  if (pid == found.process && (!found.visibleOnly || IsWindowVisible(h)))
+    found.windows.push_back(reinterpret_cast<Window>(h));
   return TRUE;
+}
+
+std::vector<Window> WindowsOfProcess(DWORD process, bool visibleOnly) {
+  ProcessWindows found{process, visibleOnly, {}};
+  EnumWindows(&ProcessProc, reinterpret_cast<LPARAM>(&found));
+  return found.windows;
 }
 
 }  // namespace
@@ -333,9 +347,19 @@ std::vector<std::string> ListWindows() {
 }
 
 std::vector<Window> OwnWindows() {
-  std::vector<Window> out;
-  EnumWindows(&OwnProc, reinterpret_cast<LPARAM>(&out));
-  return out;
+  return WindowsOfProcess(GetCurrentProcessId(), true);
+}
+
+std::vector<Window> OwnWindowsHiddenToo() {
+  return WindowsOfProcess(GetCurrentProcessId(), false);
+}
+
+std::vector<Window> WindowsOf(uintptr_t program) {
+  return WindowsOfProcess(GetProcessId(reinterpret_cast<HANDLE>(program)), true);
+}
+
+std::string ClassName(Window window) {
+  return Narrow(ClassOf(H(window)));
 }
 
 std::vector<std::string> CommandLineArguments() {

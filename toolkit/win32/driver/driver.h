@@ -97,8 +97,14 @@ bool CaretAtEnd(Window edit);
 bool ShowsEndOfText(Window edit);
 // Every visible top-level window as "caption [class]", for failure messages.
 std::vector<std::string> ListWindows();
-// Every visible top-level window of this process, for clean-up after a failed step.
+// Every visible top-level window of this process, for clean-up after a failed step; and
+// every one, hidden ones too.
 std::vector<Window> OwnWindows();
+std::vector<Window> OwnWindowsHiddenToo();
+// Every visible top-level window of a program StartProgram started.
+std::vector<Window> WindowsOf(uintptr_t program);
+// A window's class name ("TkForm", "BUTTON").
+std::string ClassName(Window window);
 
 // The program's own command-line arguments in UTF-8 (argv of a narrow main is in the
 // ANSI code page and loses Cyrillic captions).
