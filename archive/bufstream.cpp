@@ -45,8 +45,8 @@ int64_t TMemoryStream::Seek(int64_t offset, int origin) {
   return position_;
 }
 
-TS_BufferStream::TS_BufferStream(TStream* baseStream)
-    : baseStream_(baseStream), buffer_(new uint8_t[kBufferSizeDefault]) {}
+TS_BufferStream::TS_BufferStream(TStream* baseStream, int32_t bufferSize)
+    : baseStream_(baseStream), buffer_(new uint8_t[bufferSize]), bufferSize_(bufferSize) {}
 
 TS_BufferStream::~TS_BufferStream() {
   if (mode_ == 2) FlushBuffer();

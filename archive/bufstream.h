@@ -1,7 +1,8 @@
 // Buffered streams: `TStream`, the abstract stream the archive reader reads and writes
 // through, and `TS_BufferStream`, which puts an 8,192-byte buffer in front of another stream
 // so that the catalogue's many small reads and the byte-wise local-header scan cost one read
-// of the underlying file per 8,192 bytes.
+// of the underlying file per 8,192 bytes. (A creator may give the buffer another size: the
+// extraction's output files have a larger one.)
 //
 // Buffer contract. The buffer holds bytes of `BaseStream` in one of three modes:
 //   0 idle     nothing buffered (after creation, a repositioning seek, a flush, an empty fill);
@@ -64,7 +65,7 @@ class TS_BufferStream : public TStream {
  public:
   static constexpr int32_t kBufferSizeDefault = 8192;
 
-  explicit TS_BufferStream(TStream* baseStream);
+  explicit TS_BufferStream(TStream* baseStream, int32_t bufferSize = kBufferSizeDefault);
   TS_BufferStream(const TS_BufferStream&) = delete;
   TS_BufferStream& operator=(const TS_BufferStream&) = delete;
   // Writes pending bytes (mode 2); BaseStream is left alone.

@@ -47,8 +47,9 @@ int64_t TFileStream::Seek(int64_t offset, int origin) {
   return position_;
 }
 
-TLFNFileStream::TLFNFileStream(const std::string& fileName, uint16_t mode)
-    : TS_BufferStream(nullptr), file_(std::make_unique<TFileStream>(fileName, mode)) {
+TLFNFileStream::TLFNFileStream(const std::string& fileName, uint16_t mode, int32_t bufferSize)
+    : TS_BufferStream(nullptr, bufferSize),
+      file_(std::make_unique<TFileStream>(fileName, mode)) {
   baseStream_ = file_.get();
 }
 

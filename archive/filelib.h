@@ -49,7 +49,8 @@ class TFileStream : public TStream {
 // (after the buffered stream has written what it holds).
 class TLFNFileStream : public TS_BufferStream {
  public:
-  TLFNFileStream(const std::string& fileName, uint16_t mode);
+  TLFNFileStream(const std::string& fileName, uint16_t mode,
+                 int32_t bufferSize = kBufferSizeDefault);
   ~TLFNFileStream() override;
   // The file's last-write time (seconds since 1970, UTC), read from the open file.
   std::optional<int64_t> LastWriteTime() { return file_->LastWriteTime(); }

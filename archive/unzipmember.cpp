@@ -81,7 +81,7 @@ bool TUnZipper::OverlapsNextMember(const TZipHeaderInfo& member, uint64_t dataEn
 }
 
 bool TUnZipper::LinkInPath(const std::string& folder) {
-  if (folder == linkFreeFolder_) return false;
+  if (linkFreeFolders_.count(folder)) return false;
   size_t from = !destDir_.empty() && folder.compare(0, destDir_.size(), destDir_) == 0
                     ? destDir_.size()
                     : (folder.size() >= 2 && folder[1] == ':' ? 2 : 0);
@@ -89,7 +89,7 @@ bool TUnZipper::LinkInPath(const std::string& folder) {
        slash = folder.find('\\', slash + 1)) {
     if (platform::IsLink(folder.substr(0, slash))) return true;
   }
-  linkFreeFolder_ = folder;
+  linkFreeFolders_.insert(folder);
   return false;
 }
 
@@ -117,14 +117,17 @@ void TUnZipper::FinishOutput(const TZipHeaderInfo& header) {
 }
 
 TLFNFileStream* TUnZipper::CreateOutput(const std::string& folder, const std::string& target) {
+  // The decoders hand over 16,000-byte blocks; the file takes them a few at a time, and a
+  // small member in one write.
+  constexpr int32_t kOutputBuffer = 64 * 1024;
   try {
-    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate);
+    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate, kOutputBuffer);
   } catch (const platform::EFCreateError&) {
     // The folder was made or seen for an earlier member; when it has gone since, it is made
     // again, as it would have been had it been looked at for this member.
     if (platform::DirectoryExists(folder)) throw;
     platform::ForceDirectories(folder);
-    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate);
+    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate, kOutputBuffer);
   }
   return outStream_.get();
 }
@@ -188,10 +191,10 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   if (!TestOnly) {
     if (!FitsMaxPath(folder, target)) return GiveUp(state, srPathTooLong, fileIndex);
     if (LinkInPath(folder)) return GiveUp(state, srLinkInPath, fileIndex);
-    // Files of one folder follow each other: the folder is looked at once for them all.
-    if ((folderMember || folder != existingFolder_) && !platform::DirectoryExists(folder))
+    // Each folder is looked at once for all its files, in whatever order they come.
+    if ((folderMember || !existingFolders_.count(folder)) && !platform::DirectoryExists(folder))
       platform::ForceDirectories(folder);
-    existingFolder_ = folder;
+    existingFolders_.insert(folder);
   }
 
   // Folder members only stand for their folder.

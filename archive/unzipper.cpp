@@ -178,6 +178,10 @@ void TUnZipper::ClearZip() {
 void TUnZipper::ProcessMessagesAndCheckAbort() {
   if (!DoProcessMessages) return;
   toolkit::ProcessMessages();
+  CheckAbort();
+}
+
+void TUnZipper::CheckAbort() {
   if (AbortRequested) {
     AbortRequested = false;
     throw decode::EUserCanceled("User Aborted Operation");
@@ -554,8 +558,8 @@ int TUnZipper::MemberLoop() {
     if (OnStartUnZipInfo) OnStartUnZipInfo(*this, selectedCount, totalBytesToDo_, stopNow);
     if (selectedCount > 0 && !stopNow) {
       IndexPhysicalOrder();
-      linkFreeFolder_.clear();
-      existingFolder_.clear();
+      linkFreeFolders_.clear();
+      existingFolders_.clear();
       // With DoAll every member is selected but the folder entries that RecreateDirs does
       // not want; those were counted out above and are passed over like any other.
       for (int i = 0; i < count; ++i) {
@@ -577,8 +581,19 @@ int TUnZipper::MemberLoop() {
 // decode::MemberHost
 // ---------------------------------------------------------------------------------------
 
+// Input blocks come thousands of times a second, and on Windows every look at the message
+// queue is a call into the system: messages are processed when kMessageInterval has passed
+// since they last were, which keeps the windows as alive as a person can tell. An abort
+// request is looked at before every block.
 void TUnZipper::BeforeInputBlock() {
-  ProcessMessagesAndCheckAbort();
+  if (!DoProcessMessages) return;
+  constexpr auto kMessageInterval = std::chrono::milliseconds(20);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - messagesProcessed_ >= kMessageInterval) {
+    messagesProcessed_ = now;
+    toolkit::ProcessMessages();
+  }
+  CheckAbort();
 }
 
 int32_t TUnZipper::ReadArchive(uint8_t* buffer, int32_t count) {

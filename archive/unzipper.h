@@ -8,11 +8,13 @@
 #pragma once
 
 #include <compare>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/filelib.h"
@@ -176,6 +178,8 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   // Reads `length` bytes at `position` of the open archive (fewer when the file ends).
   std::string ReadBytesAt(int64_t position, int64_t length);
   void ProcessMessagesAndCheckAbort();
+  // EUserCanceled when AbortRequested is set (which it clears).
+  void CheckAbort();
   // The members' local headers in physical order, for the overlap guard (built by the
   // member loop): outside spanned sets every member counts as being on disk 0, whatever its
   // record says, since the data path reads them all from the one file.
@@ -222,8 +226,8 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   int64_t testWritten_ = 0;
 
   // Per run: every member's local header in physical order (the disk as the guard counts
-  // it, the offset, the member's index in Catalogue), and the last destination folder found
-  // free of links.
+  // it, the offset, the member's index in Catalogue), the destination folders found free of
+  // links, and those made or found (members of many folders may come in any order).
   struct PhysicalPlace {
     uint32_t disk;
     uint32_t offset;
@@ -231,8 +235,10 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
     auto operator<=>(const PhysicalPlace&) const = default;
   };
   std::vector<PhysicalPlace> physicalOrder_;
-  std::string linkFreeFolder_;
-  std::string existingFolder_;  // the last destination folder made or found
+  std::unordered_set<std::string> linkFreeFolders_;
+  std::unordered_set<std::string> existingFolders_;
+  // When messages were last processed before an input block.
+  std::chrono::steady_clock::time_point messagesProcessed_;
 };
 
 }  // namespace archive

@@ -119,7 +119,7 @@ class TInstF3 : public toolkit::TForm {
   bool AnnounceFolder(const std::string& root, const std::string& folder);
   void PlaceMember(const PlannedMember& member);
   bool PlaceSystemFile(const PlannedMember& member, const std::string& source);
-  bool PlaceInstallFile(const PlannedMember& member, const std::string& source);
+  bool PlaceInstallFile(const PlannedMember& member, const std::string& source, bool look);
   void CreateTargetFolder(const std::string& root, const std::string& folder);
   std::string BackupPlace(const std::string& path);
   bool Retrying(const std::string& target, const std::function<platform::FsError()>& attempt);
@@ -142,9 +142,11 @@ class TInstF3 : public toolkit::TForm {
   bool backupDirTried_ = false;  // ... tried once per run
   platform::FsError retryError_ = platform::FsError::None;  // why Retrying gave up
   std::unordered_set<std::string> placedTargets_;     // upper-case paths this run placed
-  std::unordered_set<std::string> announcedTargets_;  // upper-case targets in the journal
+  // Upper-case targets in the journal: whether a file was there when they were announced.
+  std::unordered_map<std::string, bool> announcedTargets_;
   std::unordered_set<std::string> announcedFolders_;  // upper-case folders the run makes
   std::unordered_set<std::string> checkedFolders_;    // upper-case folders found link-free
+  std::unordered_set<std::string> existingFolders_;   // upper-case target folders made or found
 };
 
 // The instance, created at start-up and owned by the application.

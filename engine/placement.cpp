@@ -107,10 +107,14 @@ void TInstF3::Announce(const std::vector<PlannedMember>& members) {
   for (const PlannedMember& member : members) {
     if (!member.Placed()) continue;
     const std::string& root = member.system ? Folders.systemDir : Folders.installDir;
-    AnnounceFolder(root, winpath::FolderOf(member.target));
+    const std::string folder = winpath::FolderOf(member.target);
+    AnnounceFolder(root, folder);
     const std::string key = Upper(member.target);
-    if (!announcedTargets_.insert(key).second) continue;
-    const bool there = placedTargets_.count(key) == 0 && platform::FileOrLinkExists(member.target);
+    if (announcedTargets_.count(key)) continue;
+    // A folder the run makes holds nothing but what the run places in it.
+    const bool there = placedTargets_.count(key) == 0 && !announcedFolders_.count(Upper(folder)) &&
+                       platform::FileOrLinkExists(member.target);
+    announcedTargets_[key] = there;
     if (member.system)
       journal_->Add(there ? Kind::ReplacedSystemFile : Kind::NewSystemFile, member.target);
     else if (!(member.preserved && there))
@@ -177,23 +181,32 @@ void TInstF3::PlaceMember(const PlannedMember& member) {
   CreateTargetFolder(root, folder);
 
   const bool placed = member.system ? PlaceSystemFile(member, source)
-                                    : PlaceInstallFile(member, source);
+                                    : PlaceInstallFile(member, source, false);
   if (!placed) LogFile("Не удалось установить", member.target);
   if (placed && !member.system) UninstallList.push_back(member.target);
 }
 
 // A file of the installation folder; false when it was not placed (reported, the staged
 // copy gone). A preserved file that is there is kept, and still recorded (true).
-bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& source) {
+//
+// Where the journal's look before the volume found nothing, the place is not looked at
+// again (`look` false): the staged file is moved in, and a file or folder change that came
+// since makes the move fail, after which the placement is made again with the looks.
+bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& source, bool look) {
   const std::string& target = member.target;
   const std::string key = Upper(target);
-  if (member.preserved && placedTargets_.count(key) == 0 && platform::FileOrLinkExists(target)) {
+  const bool ownCopy = placedTargets_.count(key) != 0;
+  const auto announced = announcedTargets_.find(key);
+  const bool assumedFree = !look && !ownCopy && announced != announcedTargets_.end() &&
+                           !announced->second;
+  const bool there = ownCopy || (!assumedFree && platform::FileOrLinkExists(target));
+  if (member.preserved && !ownCopy && there) {
     LogFile("Оставлен", target, "сохраняемый файл");
     ForceDelete(source);  // a preserved file keeps its contents and is still recorded
     return true;
   }
   std::string backup;
-  if (placedTargets_.count(key) != 0) {
+  if (ownCopy) {
     // This run's own earlier copy (a member stored twice): nothing to keep.
     if (!Retrying(target, [&] { return ForceDelete(target); })) {
       if (EndsTheRun(retryError_)) Fail(RunFailure::Cause::CannotWriteFile, target, retryError_);
@@ -201,7 +214,7 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
       ForceDelete(source);
       return false;
     }
-  } else if (platform::FileOrLinkExists(target)) {
+  } else if (there) {
     // The earlier file (or a link where the file goes, as an entry) steps aside.
     backup = BackupPlace(member.path);
     if (!Retrying(target, [&] { return platform::MoveFile(target, backup); })) {
@@ -217,6 +230,12 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
     LogFile(backup.empty() && placedTargets_.count(key) == 0 ? "Помещён" : "Заменён", target);
     placedTargets_.insert(key);
     return true;
+  }
+  if (assumedFree && (error == FsError::AlreadyExists || error == FsError::PathNotFound)) {
+    const std::string folder = winpath::FolderOf(target);
+    existingFolders_.erase(Upper(folder));
+    CreateTargetFolder(Descriptor.InstallDir, folder);
+    return PlaceInstallFile(member, source, true);
   }
   // The new file could not take the place: the earlier one goes back to it.
   if (backup.empty()) {
@@ -309,9 +328,12 @@ bool TInstF3::Retrying(const std::string& target, const std::function<FsError()>
 }
 
 // Makes the target's missing folders (announced in the journal). A folder that cannot be
-// made ends the run: the file could not be placed and the user should know why.
+// made ends the run: the file could not be placed and the user should know why. Each
+// folder is looked at once per run.
 void TInstF3::CreateTargetFolder(const std::string& root, const std::string& folder) {
-  if (folder.empty() || platform::DirectoryExists(folder)) return;
+  if (folder.empty() || !existingFolders_.insert(Upper(folder)).second ||
+      platform::DirectoryExists(folder))
+    return;
   // A folder no volume announced (a member placed by hand) is announced now.
   if (AnnounceFolder(root, folder)) FlushJournal();
   const FsError error = platform::ForceDirectories(folder);

@@ -14,6 +14,13 @@
 #     its peak memory as the Wine process's resident size, with a trivial Windows program's
 #     for comparison (Wine's own share), and ziptool.exe extracting the same volumes (the
 #     reader alone under Wine).
+#   - a second product of 10,000 small files spread evenly over 100 folders, installed
+#     natively from one volume with its members grouped by folder and from one with them
+#     interleaved (each member in the next folder, as archives made from a list are);
+#   - with BENCH_INSTALL_BASELINE=DIR (the `native` build folder of another commit, for
+#     example the one before a change), that build's setup too, in turn with this one's;
+#   - the ratios of setup.exe to setup and of ziptool.exe to ziptool (the Windows layers'
+#     cost).
 # Every figure is the median of RUNS runs (default 5); the ratio is unzip's time divided by
 # the setup's, so above 1 means the setup is faster. The product and its volumes are made
 # once and kept in build/bench-install (BENCH_INSTALL_DIR). Installations, extractions and
@@ -32,7 +39,9 @@ password=4718293047182930471829304718293047
 native=$root/build/native
 read -r wine_arch _ < <(scripts/wine-arch.sh)
 windows=$root/build/$wine_arch
+baseline=${BENCH_INSTALL_BASELINE:-}
 programs=("$native/app/setup" "$native/app/setup3" "$native/tools/ziptool/ziptool")
+[ -z "$baseline" ] || programs+=("$baseline/app/setup" "$baseline/app/setup3")
 [ "${BENCH_INSTALL_WINE:-1}" = 0 ] || programs+=("$windows/app/setup.exe" "$windows/app/setup3.exe" \
   "$windows/tools/ziptool/ziptool.exe" "$windows/demo/VI4Diroz.exe")
 for program in "${programs[@]}"; do
@@ -62,6 +71,28 @@ if [ ! -f "$bench/made" ]; then
   )
   touch "$bench/made"
 fi
+# The spread product: the same members packed grouped by folder and interleaved.
+if [ ! -f "$bench/spread-made" ]; then
+  echo "making the spread product and its volumes in $bench ..."
+  rm -rf "$bench/spread" "$bench/grouped" "$bench/interleaved"
+  mkdir -p "$bench/grouped" "$bench/interleaved"
+  python3 bench/install/make_product.py --spread 100 "$bench/spread" 10000 40
+  cp -r demo/product/. "$bench/spread/"
+  (
+    cd "$bench/spread"
+    find . -type f -not -path './Many/*' -printf '%P\n' | LC_ALL=C sort >"$bench/spread-own"
+    find Many -type f | LC_ALL=C sort >"$bench/spread-grouped"
+    # file00000 in f000, file00001 in f001, ...: sorted by the file's name, each member
+    # goes to the next folder.
+    find Many -type f | awk -F/ '{print $NF "\t" $0}' | LC_ALL=C sort | cut -f2 \
+      >"$bench/spread-interleaved"
+    cat "$bench/spread-own" "$bench/spread-grouped" |
+      zip -q -X -P "$password" "$bench/grouped/setup.dat" -@
+    cat "$bench/spread-own" "$bench/spread-interleaved" |
+      zip -q -X -P "$password" "$bench/interleaved/setup.dat" -@
+  )
+  touch "$bench/spread-made"
+fi
 files=$(wc -l <"$bench/members")
 size_mb=$(du -sm --apparent-size "$bench/product" | cut -f1)
 packed_mb=$(du -cm --apparent-size "$bench/one/setup.dat" | tail -n 1 | cut -f1)
@@ -83,8 +114,8 @@ stage() {
   printf '[Main]\r\nAutoRun=1\r\nFinalMessage=0\r\n' >"$1/setup.ini"
 }
 
-# native_install one|three RUN [SWITCH...]: one installation into a fresh sandbox; prints
-# "SECONDS KB".
+# native_install SET RUN [SWITCH...]: one installation by the setup staged in native-SET
+# into a fresh sandbox; prints "SECONDS KB".
 native_install() {
   local sandbox=$work/sandbox start end set=$1 run=$2
   shift 2
@@ -157,6 +188,37 @@ for set in one three; do
   result[native-unzip-$set]=$(cut -d' ' -f1 "$work/unzip-$set" | median)
   result[native-unzip-mem-$set]=$(cut -d' ' -f2 "$work/unzip-$set" | sort -n | tail -n 1)
   result[native-ziptool-$set]=$(median <"$work/ziptool-$set")
+  result[still-$set]=$(sort -g "$work/still-$set" | tail -n 1)
+done
+# The baseline build's setup, in turn with this build's.
+if [ -n "$baseline" ]; then
+  for set in one three; do
+    program=$native/app/setup baseline_program=$baseline/app/setup
+    [ $set = three ] && program=$native/app/setup3 baseline_program=$baseline/app/setup3
+    stage "$work/native-base-$set" $set "$baseline_program"
+    : >"$work/base-$set" && : >"$work/again-$set"
+    for run in $(seq "$runs"); do
+      native_install base-$set "base-$run" >>"$work/base-$set"
+      native_install $set "again-$run" >>"$work/again-$set"
+    done
+    result[native-base-$set]=$(cut -d' ' -f1 "$work/base-$set" | median)
+    result[native-again-$set]=$(cut -d' ' -f1 "$work/again-$set" | median)
+  done
+fi
+# Grouped and interleaved members, in turn.
+for set in grouped interleaved; do
+  stage "$work/native-$set" $set "$native/app/setup"
+  : >"$work/setup-$set" && : >"$work/still-$set"
+done
+for run in $(seq "$runs"); do
+  for set in grouped interleaved; do
+    native_install $set "$run" >>"$work/setup-$set"
+    longest_still "$work/progress-$set-$run.log" >>"$work/still-$set"
+    echo >>"$work/still-$set"
+  done
+done
+for set in grouped interleaved; do
+  result[native-setup-$set]=$(cut -d' ' -f1 "$work/setup-$set" | median)
   result[still-$set]=$(sort -g "$work/still-$set" | tail -n 1)
 done
 rm -rf "$work/sandbox" "$work/unzip"
@@ -253,6 +315,23 @@ row "unzip's peak memory" "$(mb "${result[native-unzip-mem-one]}") MB" \
   "$(mb "${result[native-unzip-mem-three]}") MB"
 row "longest time the progress bar stood still" "$(sec "${result[still-one]}") s" \
   "$(sec "${result[still-three]}") s"
+if [ -n "$baseline" ]; then
+row "setup of the baseline build" "$(sec "${result[native-base-one]}") s" \
+  "$(sec "${result[native-base-three]}") s"
+row "setup of this build, in turn with it" "$(sec "${result[native-again-one]}") s" \
+  "$(sec "${result[native-again-three]}") s"
+row "ratio this build / baseline" \
+  "$(ratio "${result[native-again-one]}" "${result[native-base-one]}")" \
+  "$(ratio "${result[native-again-three]}" "${result[native-base-three]}")"
+fi
+echo "natively, 10,000 small files in 100 folders, one volume:"
+row "" "grouped" "interleaved"
+row "setup, whole installation" "$(sec "${result[native-setup-grouped]}") s" \
+  "$(sec "${result[native-setup-interleaved]}") s"
+row "ratio interleaved / grouped (target under 1.3)" "" \
+  "$(ratio "${result[native-setup-interleaved]}" "${result[native-setup-grouped]}")"
+row "longest time the progress bar stood still" "$(sec "${result[still-grouped]}") s" \
+  "$(sec "${result[still-interleaved]}") s"
 if [ "${BENCH_INSTALL_WINE:-1}" != 0 ]; then
 echo "under Wine ($wine_arch build; unzip natively as above):"
 row "setup.exe, whole installation" "$(sec "$(wine_figure setup-one 2)") s" \
@@ -260,8 +339,14 @@ row "setup.exe, whole installation" "$(sec "$(wine_figure setup-one 2)") s" \
 row "ratio unzip / setup.exe" \
   "$(ratio "${result[native-unzip-one]}" "$(wine_figure setup-one 2)")" \
   "$(ratio "${result[native-unzip-three]}" "$(wine_figure setup-three 2)")"
+row "ratio setup.exe / setup (target under 1.8)" \
+  "$(ratio "$(wine_figure setup-one 2)" "${result[native-setup-one]}")" \
+  "$(ratio "$(wine_figure setup-three 2)" "${result[native-setup-three]}")"
 row "ziptool.exe extract (the reader alone)" "$(sec "$(wine_figure ziptool-one 2)") s" \
   "$(sec "$(wine_figure ziptool-three 2)") s"
+row "ratio ziptool.exe / ziptool (target under 2)" \
+  "$(ratio "$(wine_figure ziptool-one 2)" "${result[native-ziptool-one]}")" \
+  "$(ratio "$(wine_figure ziptool-three 2)" "${result[native-ziptool-three]}")"
 row "Wine process's peak memory, setup.exe" "$(mb "$(wine_figure setup-one 3)") MB" \
   "$(mb "$(wine_figure setup-three 3)") MB"
 row "the same for a trivial program (Wine's own)" "$(mb "$(wine_figure trivial 3)") MB" ""

@@ -35,12 +35,20 @@ struct Listing {
   std::unordered_multimap<std::string, std::string> names;
 };
 
-// Folders looked at lately; forgotten all at once when there are too many of them.
-constexpr size_t kMaxListings = 64;
+// Folders looked at lately; forgotten all at once (but the one just read) when they are
+// too many or hold too many names. A run whose members alternate between a few hundred
+// folders keeps the listings of them all.
+constexpr size_t kMaxListings = 1024;
+constexpr size_t kMaxNames = 32768;
 
 std::unordered_map<std::string, Listing>& Listings() {
   static auto* listings = new std::unordered_map<std::string, Listing>;
   return *listings;
+}
+
+size_t& NamesListed() {
+  static size_t names = 0;
+  return names;
 }
 
 Stamp StampOf(const struct stat& st) {
@@ -81,14 +89,21 @@ void Update(const std::string& hostPath, bool added) {
   if (found == Listings().end()) return;
   Listing& listing = found->second;
   if (!StampOf(folder, &listing.stamp)) {
+    NamesListed() -= listing.names.size();
     Listings().erase(found);
     return;
   }
   const std::string key = AnsiUpper(name);
   auto [first, last] = listing.names.equal_range(key);
   while (first != last && first->second != name) ++first;
-  if (added && first == last) listing.names.emplace(key, name);
-  if (!added && first != last) listing.names.erase(first);
+  if (added && first == last) {
+    listing.names.emplace(key, name);
+    ++NamesListed();
+  }
+  if (!added && first != last) {
+    listing.names.erase(first);
+    --NamesListed();
+  }
 }
 
 }  // namespace
@@ -103,14 +118,19 @@ std::optional<std::string> FindWithoutCase(const std::string& folder, const std:
   auto& listings = Listings();
   auto found = listings.find(folder);
   if (found == listings.end() || !(found->second.stamp == stamp)) {
-    if (found == listings.end() && listings.size() >= kMaxListings) listings.clear();
-    Listing& listing = listings[folder];
-    if (!Read(folder, &listing)) {
-      listings.erase(folder);
-      return std::nullopt;
+    if (found != listings.end()) {
+      NamesListed() -= found->second.names.size();
+      listings.erase(found);
     }
+    Listing listing;
+    if (!Read(folder, &listing)) return std::nullopt;
     listing.stamp = stamp;
-    found = listings.find(folder);
+    if (listings.size() >= kMaxListings || NamesListed() + listing.names.size() > kMaxNames) {
+      listings.clear();
+      NamesListed() = 0;
+    }
+    NamesListed() += listing.names.size();
+    found = listings.emplace(folder, std::move(listing)).first;
   }
   const auto entry = found->second.names.find(AnsiUpper(name));
   if (entry == found->second.names.end()) return std::nullopt;

@@ -267,21 +267,33 @@ FsError CreateDirectory(const std::string& path) {
 FsError ForceDirectories(const std::string& path) {
   const std::string folder = winpath::DropTrailingBackslash(winpath::ToBackslashes(path));
   if (folder.empty()) return FsError::Invalid;
-  // Up from the folder to the first one that exists, then the missing ones down from there:
-  // one look and one creation per level, so the time follows the depth.
+  // Made at once when its parent is there (the usual case: one call); otherwise up to the
+  // first folder that exists, then the missing ones down from there: one creation per level
+  // and one more call for the one that exists, so the time follows the depth.
+  // Something at a level: a folder (made by someone else in between, just as good), or a
+  // file in the way.
+  const auto madeOrThere = [](const std::string& level, FsError error) {
+    if (error == FsError::AlreadyExists && !DirectoryExists(level)) return FsError::AlreadyExists;
+    return error == FsError::AlreadyExists ? FsError::None : error;
+  };
   std::vector<std::string> missing;
   std::string at = folder;
-  while (!DirectoryExists(at)) {
-    if (FileExists(at)) return FsError::AlreadyExists;           // a file in the way
-    if (winpath::IsDriveRoot(at)) return FsError::PathNotFound;  // a drive that is not there
+  for (;;) {
+    if (winpath::IsDriveRoot(at)) {
+      if (!DirectoryExists(at)) return FsError::PathNotFound;  // a drive that is not there
+      break;
+    }
+    const FsError error = CreateDirectory(at);
+    if (error != FsError::PathNotFound) {
+      if (const FsError result = madeOrThere(at, error); result != FsError::None) return result;
+      break;
+    }
     missing.push_back(at);
     at = winpath::FolderOf(at);
-    if (at.empty()) break;
+    if (at.empty()) return FsError::PathNotFound;
   }
   for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-    const FsError error = CreateDirectory(*level);
-    // Someone else may have made it in between; that is just as good.
-    if (error != FsError::None && !(error == FsError::AlreadyExists && DirectoryExists(*level)))
+    if (const FsError error = madeOrThere(*level, CreateDirectory(*level)); error != FsError::None)
       return error;
   }
   return FsError::None;
@@ -349,6 +361,13 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     case Mode::Create: {
       access = GENERIC_READ | GENERIC_WRITE;
       share = FILE_SHARE_READ;
+      // A new file, the usual case, in one call: nothing was in the way.
+      HANDLE fresh = CreateFileW(wide.c_str(), access, share, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (fresh != INVALID_HANDLE_VALUE) {
+        if (error) *error = FsError::None;
+        return std::make_unique<Win32File>(fresh);
+      }
       disposition = CREATE_ALWAYS;
       // A symbolic link or junction where the file goes is replaced, never written through:
       // deleting it removes the link itself, not what it points to.

@@ -20,6 +20,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -363,6 +364,10 @@ class Win32BackendImpl final : public detail::Backend {
   // Called from the control's destructor, when only its TControl part is left: nothing
   // virtual may be asked of it here.
   void Destroyed(TControl& control) override {
+    if (auto bar = bars_.find(&control); bar != bars_.end()) {
+      StopBarTimer(bar->second);
+      bars_.erase(bar);
+    }
     auto it = handles_.find(&control);
     if (it == handles_.end()) {
       Repaint(control);
@@ -721,8 +726,7 @@ class Win32BackendImpl final : public detail::Backend {
 
   void PushState(TControl& control, HWND h) {
     if (auto* p = dynamic_cast<TProgressBar*>(&control)) {
-      SendMessageW(h, PBM_SETRANGE32, static_cast<WPARAM>(p->Min()), static_cast<LPARAM>(p->Max()));
-      SendMessageW(h, PBM_SETPOS, static_cast<WPARAM>(p->Position()), 0);
+      PushProgress(*p, h, false);
     } else if (auto* l = dynamic_cast<TListBox*>(&control)) {
       SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(l->ItemIndex()), 0);
     } else if (auto* c = dynamic_cast<TComboBox*>(&control)) {
@@ -752,6 +756,77 @@ class Win32BackendImpl final : public detail::Backend {
   void Repaint(TControl& control) {
     if (control.Parent() == nullptr) return;
     if (HWND parent = Handle(*control.Parent())) InvalidateRect(parent, nullptr, TRUE);
+  }
+
+  // ---- progress bars --------------------------------------------------------------------
+
+  // A progress bar's window repaints itself at every new position, and an installation
+  // moves the bar far more often than anyone could see. Its window is told a new position
+  // only when the filled part grows or shrinks by a pixel, and at most once every
+  // kProgressInterval; a position held back goes out by a timer when the interval is over.
+  // A new range, and the ends of the range, go out at once: the bar always shows where it
+  // stopped.
+  static constexpr auto kProgressInterval = std::chrono::milliseconds(40);
+
+  struct BarShown {
+    HWND window = nullptr;  // the window told (a window made anew starts afresh)
+    int min = 0, max = -1;  // the window's range (none yet while max < min)
+    int position = 0;       // the window's position
+    std::chrono::steady_clock::time_point when;  // when the window was told last
+    UINT_PTR timer = 0;  // the timer of a position held back, 0 for none
+  };
+
+  // The filled part of the bar in screen pixels.
+  static int FilledPixels(const TProgressBar& bar, int position) {
+    const int range = bar.Max() - bar.Min();
+    if (range <= 0) return 0;
+    return MulDiv(position - bar.Min(), Scaled(bar.Width()), range);
+  }
+
+  // `due`: the timer of a held-back position went off.
+  void PushProgress(TProgressBar& bar, HWND h, bool due) {
+    BarShown& shown = bars_[&bar];
+    if (shown.window != h) {
+      StopBarTimer(shown);
+      shown = BarShown{h};
+    }
+    const bool newRange = shown.min != bar.Min() || shown.max != bar.Max();
+    if (newRange) {
+      SendMessageW(h, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min()),
+                   static_cast<LPARAM>(bar.Max()));
+      shown.min = bar.Min();
+      shown.max = bar.Max();
+    }
+    const int position = bar.Position();
+    const bool end = position == bar.Min() || position == bar.Max();
+    if (!newRange && (position == shown.position ||
+                      (!end && FilledPixels(bar, position) == FilledPixels(bar, shown.position)))) {
+      StopBarTimer(shown);  // nothing left to show
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!newRange && !end && !due && now - shown.when < kProgressInterval) {
+      if (shown.timer == 0) {
+        shown.timer = ++lastTimerId_;
+        barTimers_[shown.timer] = &bar;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            kProgressInterval - (now - shown.when));
+        SetTimer(timerWindow_, shown.timer, static_cast<UINT>(std::max<int64_t>(wait.count(), 1)),
+                 nullptr);
+      }
+      return;
+    }
+    StopBarTimer(shown);
+    SendMessageW(h, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    shown.position = position;
+    shown.when = now;
+  }
+
+  void StopBarTimer(BarShown& shown) {
+    if (shown.timer == 0) return;
+    KillTimer(timerWindow_, shown.timer);
+    barTimers_.erase(shown.timer);
+    shown.timer = 0;
   }
 
   // ---- painting -------------------------------------------------------------------------
@@ -1037,6 +1112,11 @@ class Win32BackendImpl final : public detail::Backend {
         TTimer* timer = it->second;
         Safely([&] { timer->Tick(); });
       }
+      if (auto bar = self.barTimers_.find(wp); bar != self.barTimers_.end()) {
+        TProgressBar& progress = *bar->second;
+        self.StopBarTimer(self.bars_[&progress]);
+        if (HWND window = self.Handle(progress)) self.PushProgress(progress, window, true);
+      }
       return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
@@ -1201,6 +1281,8 @@ class Win32BackendImpl final : public detail::Backend {
   std::unordered_map<const TControl*, HWND> handles_;
   std::unordered_map<UINT_PTR, TTimer*> timers_;
   std::unordered_map<TTimer*, UINT_PTR> timerIds_;
+  std::unordered_map<const TControl*, BarShown> bars_;  // what each bar's window shows
+  std::unordered_map<UINT_PTR, TProgressBar*> barTimers_;
   UINT_PTR lastTimerId_ = 0;
   HWND timerWindow_ = nullptr;
   HWND applicationWindow_ = nullptr;

@@ -1,5 +1,11 @@
 // ziptool: lists, tests and extracts archives through the extraction component, printing
 // one line per member and a summary (see ziptool.h for the commands).
+//
+// Standard output is fully buffered, and test and extract flush it after each member's
+// line: the lines still come as the members do, one write each. (Unbuffered, as the C
+// runtime of Windows leaves it for a console or a character device such as NUL, every
+// character would be a system call of its own.) Standard error is tied to standard output,
+// so a message there still follows the lines before it.
 #include "ziptool.h"
 
 #include <cstdarg>
@@ -218,25 +224,25 @@ int Unpack(const std::vector<std::string>& args, bool testOnly) {
 
   int passed = 0, failed = 0;
   const char* done = testOnly ? "OK" : "extracted";
+  const auto memberLine = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
   zipper.OnEndUnZip = [&](archive::TUnZipper& z, int index, const std::string&) {
     ++passed;
-    std::cout << done << "  " << z.FullName(index) << "\n";
+    memberLine(done + ("  " + z.FullName(index)));
   };
   zipper.OnBadCRC = [&](archive::TUnZipper& z, uint32_t calc, uint32_t stored, int index) {
     ++failed;
-    std::cout << Printf("bad CRC (%08x, recorded %08x)  ", calc, stored) << z.FullName(index)
-              << "\n";
+    memberLine(Printf("bad CRC (%08x, recorded %08x)  ", calc, stored) + z.FullName(index));
   };
   zipper.OnSkippingFile = [&](archive::TUnZipper&, archive::TSkipReason reason,
                               const std::string& name, int) {
     if (reason == archive::srBadPassword) {
       ++failed;
-      std::cout << "bad password  " << name << "\n";
+      memberLine("bad password  " + name);
     } else if (reason == archive::srNoOverwrite) {
-      std::cout << "skipped (exists)  " << name << "\n";
+      memberLine("skipped (exists)  " + name);
     } else {
       ++failed;
-      std::cout << "skipped (" << archive::DescribeSkipReason(reason) << ")  " << name << "\n";
+      memberLine(std::string("skipped (") + archive::DescribeSkipReason(reason) + ")  " + name);
     }
   };
   zipper.OnPromptForOverwrite = [&](archive::TUnZipper&, bool& overWriteIt, int,
@@ -260,6 +266,7 @@ int Unpack(const std::vector<std::string>& args, bool testOnly) {
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   InstallBoxHandler();
   if (args.empty()) return Usage("no command given");
   std::vector<std::string> rest(args.begin() + 1, args.end());
