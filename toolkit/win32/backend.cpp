@@ -788,7 +788,8 @@ class Win32BackendImpl final : public detail::Backend {
     BarShown& shown = bars_[&bar];
     if (shown.window != h) {
       StopBarTimer(shown);
-      shown = BarShown{h};
+      shown = BarShown();
+      shown.window = h;
     }
     const bool newRange = shown.min != bar.Min() || shown.max != bar.Max();
     if (newRange) {
