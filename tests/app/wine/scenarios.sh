@@ -347,6 +347,7 @@ STEPS
   "$WINE" "$build/tests/app/e2e_probe.exe" value 'SOFTWARE\Lumeda\ZI did 1O\Setup' PendingRun \
     >"$work/pending.txt" 2>&1
   expect_same "the registry value of an unfinished run" "$work/pending.txt" <<<'<absent>'
+}
 
 # /VERYSILENT /SUPPRESSMSGBOXES /DIR /LOG, the log's name with a blank: no window of
 # setup.exe is ever visible (polled every 10 ms from the start to the end), the product is
