@@ -284,7 +284,8 @@ FsError ForceDirectories(const std::string& path) {
       break;
     }
     const FsError error = CreateDirectory(at);
-    if (error != FsError::PathNotFound) {
+    // A missing parent; on a drive that is not there Windows may say "not found" instead.
+    if (error != FsError::PathNotFound && error != FsError::NotFound) {
       if (const FsError result = madeOrThere(at, error); result != FsError::None) return result;
       break;
     }
