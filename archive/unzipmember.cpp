@@ -85,9 +85,13 @@ bool TUnZipper::LinkInPath(const std::string& folder) {
   size_t from = !destDir_.empty() && folder.compare(0, destDir_.size(), destDir_) == 0
                     ? destDir_.size()
                     : (folder.size() >= 2 && folder[1] == ':' ? 2 : 0);
+  // Each level is looked at once per run, whatever folder below it a member goes to.
   for (size_t slash = folder.find('\\', from + 1); slash != std::string::npos;
        slash = folder.find('\\', slash + 1)) {
-    if (platform::IsLink(folder.substr(0, slash))) return true;
+    std::string level = folder.substr(0, slash);
+    if (linkFreeFolders_.count(level)) continue;
+    if (platform::IsLink(level)) return true;
+    linkFreeFolders_.insert(std::move(level));
   }
   linkFreeFolders_.insert(folder);
   return false;
@@ -191,9 +195,9 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   if (!TestOnly) {
     if (!FitsMaxPath(folder, target)) return GiveUp(state, srPathTooLong, fileIndex);
     if (LinkInPath(folder)) return GiveUp(state, srLinkInPath, fileIndex);
-    // Each folder is looked at once for all its files, in whatever order they come.
-    if ((folderMember || !existingFolders_.count(folder)) && !platform::DirectoryExists(folder))
-      platform::ForceDirectories(folder);
+    // Each folder is made (or found there) once for all its files, in whatever order they
+    // come: one call where its parent is there.
+    if (folderMember || !existingFolders_.count(folder)) platform::ForceDirectories(folder);
     existingFolders_.insert(folder);
   }
 

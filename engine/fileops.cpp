@@ -19,13 +19,22 @@ platform::FsError ForceDelete(const std::string& fileName) {
   return platform::DeleteFile(fileName);
 }
 
-bool IsLinkFreeBelow(const std::string& root, const std::string& path) {
+bool IsLinkFreeBelow(const std::string& root, const std::string& path,
+                     std::unordered_set<std::string>* linkFree) {
   if (path.size() <= root.size() || path[root.size()] != '\\' ||
       !platform::AnsiSameText(std::string_view(path).substr(0, root.size()), root))
     return true;
   for (size_t at = path.find('\\', root.size() + 1); at != std::string::npos;
        at = path.find('\\', at + 1)) {
-    if (platform::IsLink(path.substr(0, at))) return false;
+    const std::string folder = path.substr(0, at);
+    if (!linkFree) {
+      if (platform::IsLink(folder)) return false;
+      continue;
+    }
+    std::string key = platform::AnsiUpper(folder);
+    if (linkFree->count(key)) continue;
+    if (platform::IsLink(folder)) return false;
+    linkFree->insert(std::move(key));
   }
   return true;
 }

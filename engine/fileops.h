@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/platform.h"
 
@@ -17,8 +18,11 @@ void ClearReadOnly(const std::string& fileName);
 platform::FsError ForceDelete(const std::string& fileName);
 // No symbolic link or junction stands at any folder of `path` below `root` (the folders
 // between them; `root` itself and its parents may be links, as an administrator's junction
-// may be). A path outside `root` has nothing below it to check.
-bool IsLinkFreeBelow(const std::string& root, const std::string& path);
+// may be). A path outside `root` has nothing below it to check. With `linkFree`, the folders
+// found free of links (in upper case) are remembered there and not looked at again: a run
+// looks at each folder once, however many members share it.
+bool IsLinkFreeBelow(const std::string& root, const std::string& path,
+                     std::unordered_set<std::string>* linkFree = nullptr);
 // Deletes a folder with everything in it, read-only files included; a link inside (a
 // junction, a symbolic link) is removed as an entry, never what it leads to. Failures are
 // ignored: what cannot be deleted stays, and so do the folders holding it.

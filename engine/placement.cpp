@@ -159,15 +159,12 @@ void TInstF3::PlaceMember(const PlannedMember& member) {
   const std::string folder = winpath::FolderOf(member.target);
   // Nothing is written through a link or junction among the folders below the
   // installation or system folder: another user could steer the setup anywhere with one.
-  if (!checkedFolders_.count(Upper(folder))) {
-    if (!IsLinkFreeBelow(root, member.target)) {
-      RunFailure failure;
-      failure.cause = RunFailure::Cause::MemberRefused;
-      failure.volume = member.volume;
-      failure.member = member.path;
-      throw ERunFailed(failure);
-    }
-    checkedFolders_.insert(Upper(folder));
+  if (!IsLinkFreeBelow(root, member.target, &checkedFolders_)) {
+    RunFailure failure;
+    failure.cause = RunFailure::Cause::MemberRefused;
+    failure.volume = member.volume;
+    failure.member = member.path;
+    throw ERunFailed(failure);
   }
   if (member.system && platform::FileExists(member.target)) {
     // Only a strictly newer file replaces a system file; the new one stays staged.
@@ -331,9 +328,9 @@ bool TInstF3::Retrying(const std::string& target, const std::function<FsError()>
 // made ends the run: the file could not be placed and the user should know why. Each
 // folder is looked at once per run.
 void TInstF3::CreateTargetFolder(const std::string& root, const std::string& folder) {
-  if (folder.empty() || !existingFolders_.insert(Upper(folder)).second ||
-      platform::DirectoryExists(folder))
-    return;
+  if (folder.empty() || !existingFolders_.insert(Upper(folder)).second) return;
+  // A folder the volume's announcement found missing is made without another look.
+  if (!announcedFolders_.count(Upper(folder)) && platform::DirectoryExists(folder)) return;
   // A folder no volume announced (a member placed by hand) is announced now.
   if (AnnounceFolder(root, folder)) FlushJournal();
   const FsError error = platform::ForceDirectories(folder);

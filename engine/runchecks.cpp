@@ -89,14 +89,12 @@ void CheckPlan(const RunPlan& plan, const RunFolders& folders) {
     throw ERunFailed(failure);
   }
   // Links: each folder a member goes to is looked at once.
-  std::set<std::string> seen;
+  std::unordered_set<std::string> linkFree;
   for (const VolumePlan& volume : plan.volumes) {
     for (const PlannedMember& member : volume.files) {
       if (!member.Placed()) continue;
-      const std::string folder = winpath::FolderOf(member.target);
-      if (!seen.insert(platform::AnsiUpper(folder)).second) continue;
       const std::string& root = member.system ? folders.systemDir : folders.installDir;
-      if (!IsLinkFreeBelow(root, member.target)) {
+      if (!IsLinkFreeBelow(root, member.target, &linkFree)) {
         RunFailure failure = Failure(RunFailure::Cause::MemberRefused, member.volume);
         failure.member = member.path;
         throw ERunFailed(failure);
