@@ -298,6 +298,10 @@ constexpr size_t kProfileValueLimit = 2047;
 std::string ReadProfileString(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& defaultValue,
                               bool* cut = nullptr);
+// The same rules over a settings file's bytes: the value of `key`, not yet cut to the
+// buffer; nullopt when the section or key is not there.
+std::optional<std::string> ProfileValue(std::string_view fileBytes, std::string_view section,
+                                        std::string_view key);
 
 // ---------------------------------------------------------------------------------------
 // Shell

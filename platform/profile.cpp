@@ -110,10 +110,15 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 
 }  // namespace
 
+std::optional<std::string> ProfileValue(std::string_view fileBytes, std::string_view section,
+                                        std::string_view key) {
+  return FindValue(FileText(std::string(fileBytes)), section, key);
+}
+
 std::string ReadProfileString(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& defaultValue, bool* cut) {
   std::optional<std::string> value;
-  if (const auto bytes = ReadWholeFile(file)) value = FindValue(FileText(*bytes), section, key);
+  if (const auto bytes = ReadWholeFile(file)) value = ProfileValue(*bytes, section, key);
   if (!value) {
     std::string_view fallback = defaultValue;
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);

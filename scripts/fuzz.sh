@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the entry decoder's libFuzzer targets (preset `fuzz`: clang with AddressSanitizer,
-# UndefinedBehaviorSanitizer and libFuzzer), writes their seeds from the repository's own test
+# Builds the libFuzzer targets of the entry decoder and of the setup's own files and command
+# line (preset `fuzz`: clang with AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer), writes their seeds from the repository's own test
 # archives (and from the fixture archives of old ZIP programs where SETUP_FIXTURES_DIR names
 # them), and runs every target on its seeds, its regression files (fuzz/regressions/<target>/)
 # and the corpus kept from earlier runs.
@@ -26,7 +27,7 @@ case "${1:-}" in
 esac
 
 build=${SETUP_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(shrink reduce implode inflate member archive)
+targets=(shrink reduce implode inflate member archive setup_files)
 
 echo "fuzz: building in $build"
 cmake --preset fuzz -B "$build" >/dev/null
@@ -59,18 +60,31 @@ fi
 # archive_tests replays (a crasher of this target belongs there, not in fuzz/regressions).
 mkdir -p "$build/fuzz-seeds/archive"
 cp "${whole[@]}" tests/archive/reject/*.zip "$build/fuzz-seeds/archive/"
+# The setup's own readers (fuzz/fuzz_setup_files.cpp): byte 0 picks the reader (4 + 0: a
+# journal whose CRCs the target makes right), the rest is what it reads.
+seeds=$build/fuzz-seeds/setup_files
+mkdir -p "$seeds"
+printf '\004SETUP-JOURNAL 1\r\n00000000 install-dir C:\\Program%%20Files\\LM4\r\n00000000 new-file C:\\LM4\\a.txt\r\n00000000 key-value .zi1o ZIdid1O.File\r\n00000000 commit C:\\LM4\\UNINST\\zidid1o1_0.log\r\n' >"$seeds/journal"
+printf '\001[Main]\r\nInstallDir="%%PROGRAMFILESDIR%%\\LM4"\r\nAutoRun=1\r\n[ExcludeDir]\r\n1=_1C6\r\n' >"$seeds/settings"
+printf '\002Title|Question|Done|Partial|\r\nC:\\LM4\\a.txt\r\nC:\\LM4\\\xc4\xe0\xed\xed\xfb\xe5.txt\r\n' >"$seeds/uninstall-list"
+printf '\003setup.exe /VERYSILENT -suppressmsgboxes "/DIR=C:\\Program Files\\LM4\\" /LOG="C:\\x y.log" /x' >"$seeds/command-line"
 
 status=0
 for t in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$t
   crashes=$build/fuzz-crashes/$t
-  regressions=fuzz/regressions/$t
-  [ "$t" = archive ] && regressions=tests/archive/reject
-  mkdir -p "$corpus" "$crashes" "$regressions" "$build/fuzz-seeds/$t"
+  # The decoders' regression files (decode_tests replays them), the archives archive_tests
+  # rejects, and none yet for the setup's own readers.
+  case $t in
+    archive) regressions=(tests/archive/reject) ;;
+    setup_files) regressions=() ;;
+    *) regressions=(fuzz/regressions/$t) ;;
+  esac
+  mkdir -p "$corpus" "$crashes" "${regressions[@]}" "$build/fuzz-seeds/$t"
   echo "fuzz: $t for ${seconds}s"
   if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$crashes/" -print_final_stats=1 \
-      "$corpus" "$build/fuzz-seeds/$t" "$regressions" >"$build/fuzz-$t.log" 2>&1; then
+      "$corpus" "$build/fuzz-seeds/$t" "${regressions[@]}" >"$build/fuzz-$t.log" 2>&1; then
     echo "fuzz: $t FAILED (log: $build/fuzz-$t.log)"
     grep -E "ERROR|fuzz_$t:|SUMMARY" "$build/fuzz-$t.log" | head -5 || true
     status=1

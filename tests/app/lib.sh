@@ -171,6 +171,13 @@ with open(sys.argv[1], "r+b") as f:
 PY
 }
 
+# cut_volume WINPATH: the volume cut to half its length (its catalogue cannot be read).
+cut_volume() {
+  local volume
+  volume=$(host "$1")
+  head -c "$(($(stat -c %s "$volume") / 2))" "$volume" >"$work/cut" && cp "$work/cut" "$volume"
+}
+
 # ---- Runs ----
 
 # run_setup EXPECTED_CODE [SWITCH...]: the setup program runs with the switches given, and

@@ -182,9 +182,7 @@ scenario_unreadable_volume() {
   prepare_machine
   stage_setup three
   make_log_folder
-  local volume
-  volume=$(host "$setup_dir\\setup.dat2")
-  head -c "$(($(stat -c %s "$volume") / 2))" "$volume" >"$work/cut" && cp "$work/cut" "$volume"
+  cut_volume "$setup_dir\\setup.dat2"
   snapshot "$base" >"$work/before.txt"
   run_setup 4 /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$log"
   refused_before_any_change '^Сообщение "Ошибка": Ошибка при чтении данных\. Вероятно, испорчен файл setup\.dat2\.'
