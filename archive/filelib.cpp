@@ -9,18 +9,25 @@ namespace archive {
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_(fileName) {
   platform::File::Mode m = mode == fmCreate                   ? platform::File::Mode::Create
+                           : mode == fmCreateMovable          ? platform::File::Mode::CreateMovable
                            : mode == fmOpenReadShareDenyWrite ? platform::File::Mode::ReadDenyWrite
                                                               : platform::File::Mode::Read;
   platform::FsError error = platform::FsError::None;
   file_ = platform::File::Open(fileName, m, &error);
   if (!file_) {
     std::string reason = platform::DescribeFsError(error);
-    if (mode == fmCreate)
+    if (mode == fmCreate || mode == fmCreateMovable)
       throw platform::EFCreateError("Cannot create file " + fileName + " (" + reason + ")", error,
                                     fileName);
     throw platform::EFOpenError("Cannot open file " + fileName + " (" + reason + ")", error,
                                 fileName);
   }
+}
+
+platform::FsError TFileStream::MoveTo(const std::string& to) {
+  const platform::FsError error = file_->MoveTo(to);
+  if (error == platform::FsError::None) fileName_ = to;
+  return error;
 }
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {

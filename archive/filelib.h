@@ -18,6 +18,9 @@ namespace archive {
 constexpr uint16_t fmOpenRead = 0x0000;              // read (a volume of a spanned set)
 constexpr uint16_t fmOpenReadShareDenyWrite = 0x20;  // read, other writers denied (an archive)
 constexpr uint16_t fmCreate = 0xFFFF;                // create or empty (an extracted file)
+// Create or empty, and movable while open (TFileStream::MoveTo): an extracted file that
+// OnEndUnZip's handler moves to its place through the component.
+constexpr uint16_t fmCreateMovable = 0xFFFE;
 
 // An unbuffered stream over one open platform file. The position is kept here, so asking
 // for it costs no system call. Its exceptions carry the system's reason and the file's name
@@ -38,6 +41,8 @@ class TFileStream : public TStream {
   // Why the last failed or short read, write or seek stopped (platform::File::LastError).
   platform::FsError LastError() const { return file_->LastError(); }
   const std::string& FileName() const { return fileName_; }
+  // Moves the open file (created by this stream) to `to` (platform::File::MoveTo).
+  platform::FsError MoveTo(const std::string& to);
 
  private:
   std::unique_ptr<platform::File> file_;
@@ -64,6 +69,8 @@ class TLFNFileStream : public TS_BufferStream {
   // write error.
   platform::FsError LastError() const { return file_->LastError(); }
   const std::string& FileName() const { return file_->FileName(); }
+  // Moves the open file to `to` (platform::File::MoveTo); write the pending bytes first.
+  platform::FsError MoveTo(const std::string& to) { return file_->MoveTo(to); }
 
  private:
   std::unique_ptr<TFileStream> file_;

@@ -104,7 +104,7 @@ void TUnZipper::GiveUp(decode::TUnZipState& state, TSkipReason reason, int fileI
 
 void TUnZipper::FinishOutput(const TZipHeaderInfo& header) {
   if (!outStream_) return;
-  std::unique_ptr<TLFNFileStream> out = std::move(outStream_);
+  TLFNFileStream* out = outStream_.get();
   if (out->Mode() == 2 && !out->FlushBuffer())
     throw platform::EInOutError("Cannot write " + out->FileName() + " (disk full?)",
                                 out->LastError(), out->FileName());
@@ -120,18 +120,27 @@ void TUnZipper::FinishOutput(const TZipHeaderInfo& header) {
   out->SetTimeAndAttributes(platform::DosToUnixTime(header.DateTime), attributes);
 }
 
+platform::FsError TUnZipper::MoveFinishedFile(const std::string& from, const std::string& to) {
+  if (outStream_ && outStream_->FileName() == from &&
+      outStream_->MoveTo(to) == platform::FsError::None)
+    return platform::FsError::None;
+  CloseFinishedFile();
+  return platform::MoveFile(from, to);
+}
+
 TLFNFileStream* TUnZipper::CreateOutput(const std::string& folder, const std::string& target) {
   // The decoders hand over 16,000-byte blocks; the file takes them a few at a time, and a
   // small member in one write.
   constexpr int32_t kOutputBuffer = 64 * 1024;
+  const uint16_t mode = HandlerMovesOpenFile ? fmCreateMovable : fmCreate;
   try {
-    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate, kOutputBuffer);
+    outStream_ = std::make_unique<TLFNFileStream>(target, mode, kOutputBuffer);
   } catch (const platform::EFCreateError&) {
     // The folder was made or seen for an earlier member; when it has gone since, it is made
     // again, as it would have been had it been looked at for this member.
     if (platform::DirectoryExists(folder)) throw;
     platform::ForceDirectories(folder);
-    outStream_ = std::make_unique<TLFNFileStream>(target, fmCreate, kOutputBuffer);
+    outStream_ = std::make_unique<TLFNFileStream>(target, mode, kOutputBuffer);
   }
   return outStream_.get();
 }
@@ -281,25 +290,40 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   const uint32_t crc = decode::FinalCrc(state);
   const bool whole = decoded && state.Written == header.UncompressedSize;
   if (whole && crc == header.CRC32) {
-    if (OnEndUnZip) OnEndUnZip(*this, fileIndex, target);
+    if (!HandlerMovesOpenFile) CloseFinishedFile();
+    try {
+      if (OnEndUnZip) OnEndUnZip(*this, fileIndex, target);
+    } catch (...) {
+      CloseFinishedFile();
+      throw;
+    }
+    CloseFinishedFile();
     return;
   }
-  if (header.IsEncrypted()) {
-    // Garbage from a wrong password that passed the one-byte check fails here.
-    if (OnBadPassword) {
-      std::string newPassword = Password;
-      OnBadPassword(*this, fileIndex, newPassword);
-      if (newPassword != Password) {
-        Password = newPassword;
-        state.Retry = true;
+  // The unverified output is closed before the events and goes whatever they do (a handler
+  // may end the run).
+  CloseFinishedFile();
+  try {
+    if (header.IsEncrypted()) {
+      // Garbage from a wrong password that passed the one-byte check fails here.
+      if (OnBadPassword) {
+        std::string newPassword = Password;
+        OnBadPassword(*this, fileIndex, newPassword);
+        if (newPassword != Password) {
+          Password = newPassword;
+          state.Retry = true;
+        }
       }
+      if (!state.Retry && OnSkippingFile)
+        OnSkippingFile(*this, srBadPassword, header.FullName(), fileIndex);
+    } else if (crc != header.CRC32) {
+      if (OnBadCRC) OnBadCRC(*this, crc, header.CRC32, fileIndex);
+    } else if (OnSkippingFile) {
+      OnSkippingFile(*this, srDamagedData, header.FullName(), fileIndex);
     }
-    if (!state.Retry && OnSkippingFile)
-      OnSkippingFile(*this, srBadPassword, header.FullName(), fileIndex);
-  } else if (crc != header.CRC32) {
-    if (OnBadCRC) OnBadCRC(*this, crc, header.CRC32, fileIndex);
-  } else if (OnSkippingFile) {
-    OnSkippingFile(*this, srDamagedData, header.FullName(), fileIndex);
+  } catch (...) {
+    DiscardOutput(target);
+    throw;
   }
   DiscardOutput(target);
   if (!state.Retry) --state.FilesCount;

@@ -105,6 +105,11 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   // Decode and check every selected member without creating folders or files (the members'
   // outputs are counted and discarded). The events fire as in an extraction.
   bool TestOnly = false;
+  // The member's file stays open through OnEndUnZip, whose handler moves it to its place
+  // through the component (MoveFinishedFile: the file is opened once in all), or closes it
+  // (CloseFinishedFile) before it deletes or copies it by its path. Off, the file is closed
+  // before OnEndUnZip.
+  bool HandlerMovesOpenFile = false;
 
   // ---- Events ----
   std::function<void(TUnZipper& sender, int numFiles, int64_t totalBytes, bool& stopNow)>
@@ -132,6 +137,15 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   void OpenArchive();
   void CloseArchive();  // unless KeepZipOpen
   void ClearZip();      // forgets the archive, ZipName included
+  // For OnEndUnZip's handler, while the member's file is complete, checked and still open
+  // (HandlerMovesOpenFile; it is closed when the handler returns): moves the file named
+  // `from` to `to` on its
+  // volume without replacing anything, through the handle that wrote it, so a placed file
+  // is opened once. Another file, or one the handle cannot move, is closed and moved by its
+  // path (platform::MoveFile); the result is that of the move.
+  platform::FsError MoveFinishedFile(const std::string& from, const std::string& to);
+  // Closes the member's file before the handler deletes or copies it.
+  void CloseFinishedFile() { outStream_.reset(); }
 
   // ---- Catalogue ----
   int Count() const;
@@ -191,8 +205,8 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   // Creates the member's output file in `folder` (made again when it has gone since it was
   // last seen).
   TLFNFileStream* CreateOutput(const std::string& folder, const std::string& target);
-  // Writes the pending bytes (EInOutError when the disk refuses them), sets the file's time
-  // and attributes from the record and closes it.
+  // Writes the pending bytes (EInOutError when the disk refuses them) and sets the file's
+  // time and attributes from the record; the file stays open for OnEndUnZip.
   void FinishOutput(const TZipHeaderInfo& header);
   // Closes and deletes the unverified output of a failed member.
   void DiscardOutput(const std::string& target);

@@ -61,7 +61,10 @@ void DecryptAhead::Run() {
     DecryptBuffer(keys_, slot.data.get(), size_t(slot.size));
     lock.lock();
     slot.state = SlotState::Ready;
-    ready_.notify_one();
+    // The caller's thread hears of the chunk it waits for, and of the thread's going idle
+    // (Drop waits for that).
+    const bool idle = slots_[(next + 1) % kAheadSlots].state != SlotState::Filled;
+    if (wakeAt_ == next || idle) ready_.notify_one();
     next = (next + 1) % kAheadSlots;
   }
 }
@@ -128,7 +131,13 @@ void DecryptAhead::Take(TUnZipState& s, uint8_t* out, int32_t count) {
     Slot& slot = slots_[head_];
     {
       std::unique_lock lock(mutex_);
-      ready_.wait(lock, [&] { return slot.state == SlotState::Ready; });
+      if (slot.state != SlotState::Ready) {
+        // The chunks in use follow head_ in file order, and the thread decrypts them in that
+        // order: when the last awaited one is Ready, so are those before it.
+        wakeAt_ = (head_ + std::min(inUse_, kAheadWakeAfter) - 1) % kAheadSlots;
+        ready_.wait(lock, [&] { return slots_[wakeAt_].state == SlotState::Ready; });
+        wakeAt_ = -1;
+      }
     }
     const int32_t n = std::min(count - done, slot.size - slot.taken);
     std::memcpy(out + done, slot.data.get() + slot.taken, size_t(n));

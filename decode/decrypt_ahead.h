@@ -34,7 +34,10 @@
 namespace decode {
 
 constexpr int kAheadChunk = 4 * kBlockSize;  // bytes read and decrypted at once
-constexpr int kAheadSlots = 4;
+constexpr int kAheadSlots = 8;
+// A decoder that has caught up with the cipher waits for this many chunks at once (or the
+// rest of those read), not for each one: every wait and wake-up is a call into the system.
+constexpr int kAheadWakeAfter = kAheadSlots / 2;
 
 // When the second thread decrypts: Auto for members large enough to gain from it, when the
 // process may use two processors or more; Never and Always for tests and benchmarks.
@@ -80,7 +83,8 @@ class DecryptAhead {
 
   std::mutex mutex_;
   std::condition_variable filled_;  // a chunk to decrypt, or stop
-  std::condition_variable ready_;   // a chunk decrypted
+  std::condition_variable ready_;   // the chunk at wakeAt_ decrypted, or the thread idle
+  int wakeAt_ = -1;                 // the chunk the caller's thread waits for, -1 for none
   bool stop_ = false;
   std::thread thread_;
 };

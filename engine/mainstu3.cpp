@@ -37,7 +37,11 @@ TInstF3::TInstF3(TComponent* owner) : TForm(owner) {
 
   UnZipper1 = new archive::TUnZipper(this);
   UnZipper1->Name = "UnZipper1";
-  UnZipper1->RecreateDirs = true;
+  // Each member is extracted under its file name alone and placed at once (its folders are
+  // made at its place): no folder is made and removed in the staging folder for each
+  // folder of the product, which costs as much as the files themselves on Windows.
+  UnZipper1->RecreateDirs = false;
+  UnZipper1->HandlerMovesOpenFile = true;  // each file is opened once, placed through its handle
   UnZipper1->OverwriteMode = archive::Always;
   UnZipper1->DoAll = true;
   UnZipper1->OnTotalPercentDone = [this](archive::TUnZipper& s, int percent) {

@@ -75,7 +75,7 @@ class TInstF3 : public toolkit::TForm {
   void RollBack(const RunFailure& failure);
 
   // ---- Placement (placement.cpp) ----
-  // Places one extracted member (a path relative to the staging folder, such as
+  // Places one member staged by hand at its path under the staging folder (such as
   // "ZIdid1O\readme.txt" or "SYSTEM\x.dll"), announcing it in the journal first when its
   // volume did not. ERunFailed when the run cannot go on.
   void PlaceFile(const std::string& path);
@@ -114,16 +114,17 @@ class TInstF3 : public toolkit::TForm {
   void ExtractVolume(int volume);
   // placement.cpp
   void PlaceSelfCopy();
-  void PlaceOne(const std::string& path, bool ownFile);
+  // Places the file staged at `source` as the member of path `path`.
+  void PlaceOne(const std::string& path, bool ownFile, const std::string& source);
   void Announce(const std::vector<PlannedMember>& members);
   bool AnnounceFolder(const std::string& root, const std::string& folder);
-  void PlaceMember(const PlannedMember& member);
+  void PlaceMember(const PlannedMember& member, const std::string& source);
   bool PlaceSystemFile(const PlannedMember& member, const std::string& source);
   bool PlaceInstallFile(const PlannedMember& member, const std::string& source, bool look);
   void CreateTargetFolder(const std::string& root, const std::string& folder);
+  void DropStaged(const std::string& source);
   std::string BackupPlace(const std::string& path);
   bool Retrying(const std::string& target, const std::function<platform::FsError()>& attempt);
-  void RemoveDoneStagingFolders(const PlannedMember& member);
   // shell.cpp
   std::string UninstallListFile() const;
   void AnnounceShell();

@@ -12,6 +12,11 @@ namespace engine::own {
 inline constexpr std::string_view kStagingFolder = "TEMP";  // where the volumes are extracted
 // A run's staging folder inside a TEMP that was there before the run: SETUP1, SETUP2, ...
 inline constexpr std::string_view kStagingSubfolderPrefix = "SETUP";
+// The volumes' members are extracted into this folder of the staging folder, each under its
+// file name alone: no folder is made and removed in the staging folder for each folder of
+// the product, and the staging folder's other contents (the setup's own copy, which may
+// have folders of its own) never meet a member's file.
+inline constexpr std::string_view kStagedMembersFolder = "FILES";
 // Files of the installation folder that a run replaces wait here, each at the path that
 // mirrors its place, until the run has committed: SETUPBAK, or SETUPBAK2, ... when an
 // earlier one is there.

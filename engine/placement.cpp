@@ -50,7 +50,8 @@ bool EndsTheRun(FsError error) {
 
 }  // namespace
 
-void TInstF3::UnZipper1EndUnZip(archive::TUnZipper& sender, int fileIndex, const std::string&) {
+void TInstF3::UnZipper1EndUnZip(archive::TUnZipper& sender, int fileIndex,
+                                const std::string& fName) {
   Label1->SetCaption(Descriptor.InstallCaption + ": копирование файлов...");
   ++membersPlaced_;
   const auto& files = Plan.volumes.at(static_cast<size_t>(CurrentVolume - 1)).files;
@@ -58,33 +59,23 @@ void TInstF3::UnZipper1EndUnZip(archive::TUnZipper& sender, int fileIndex, const
       files.begin(), files.end(), fileIndex,
       [](const PlannedMember& m, int index) { return m.index < index; });
   if (member == files.end() || member->index != fileIndex) {
-    PlaceFile(sender.FullName(fileIndex));  // a catalogue that changed under the run
+    PlaceOne(sender.FullName(fileIndex), false, fName);  // a catalogue that changed under the run
     return;
   }
-  PlaceMember(*member);
-  RemoveDoneStagingFolders(*member);
-}
-
-// The staging folders that no later entry of the volume uses go while the bar moves,
-// rather than all at once at the end (removing folders is slow on some disks); what still
-// holds a file (a skipped member) stays for the completion.
-void TInstF3::RemoveDoneStagingFolders(const PlannedMember& member) {
-  for (const std::string& folder : member.stagingFoldersDone) {
-    if (platform::RemoveDirectory(StageDir + "\\" + folder) != FsError::None) break;
-  }
+  PlaceMember(*member, fName);
 }
 
 void TInstF3::PlaceFile(const std::string& path) {
-  PlaceOne(path, false);
+  PlaceOne(path, false, StageDir + "\\" + path);
 }
 
 // The setup's own copy (the descriptor's SelfCopyName) may go where no member may, the
 // uninstall folder among them; it is still kept inside the installation folder.
 void TInstF3::PlaceSelfCopy() {
-  PlaceOne(Descriptor.SelfCopyName, true);
+  PlaceOne(Descriptor.SelfCopyName, true, StageDir + "\\" + Descriptor.SelfCopyName);
 }
 
-void TInstF3::PlaceOne(const std::string& path, bool ownFile) {
+void TInstF3::PlaceOne(const std::string& path, bool ownFile, const std::string& source) {
   const RunPlan single = MakeRunPlan({{{path, false, 0, 0}}}, Folders);
   PlannedMember member = single.volumes[0].files[0];
   if (ownFile && member.refused == Refusal::OwnFolder) member.refused = Refusal::None;
@@ -96,7 +87,7 @@ void TInstF3::PlaceOne(const std::string& path, bool ownFile) {
     throw ERunFailed(failure);
   }
   Announce({member});
-  PlaceMember(member);
+  PlaceMember(member, source);
 }
 
 // The journal learns the volume's targets before any of them is touched: for each, whether
@@ -141,8 +132,7 @@ bool TInstF3::AnnounceFolder(const std::string& root, const std::string& folder)
   return !missing.empty();
 }
 
-void TInstF3::PlaceMember(const PlannedMember& member) {
-  const std::string source = StageDir + "\\" + member.path;
+void TInstF3::PlaceMember(const PlannedMember& member, const std::string& source) {
   if (member.skipped) {
     LogFile("Пропущен", member.path, "каталог не устанавливается");
     return;  // it goes with the staging folder
@@ -151,7 +141,7 @@ void TInstF3::PlaceMember(const PlannedMember& member) {
     // A file of the base product (the pupils' results among them) is never replaced or
     // recorded: removing the add-on must not take it.
     LogFile("Оставлен", member.target, "файл базового варианта");
-    ForceDelete(source);
+    DropStaged(source);
     return;
   }
   const SetupDescriptor& d = Descriptor;
@@ -199,7 +189,7 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
   const bool there = ownCopy || (!assumedFree && platform::FileOrLinkExists(target));
   if (member.preserved && !ownCopy && there) {
     LogFile("Оставлен", target, "сохраняемый файл");
-    ForceDelete(source);  // a preserved file keeps its contents and is still recorded
+    DropStaged(source);  // a preserved file keeps its contents and is still recorded
     return true;
   }
   std::string backup;
@@ -208,7 +198,7 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
     if (!Retrying(target, [&] { return ForceDelete(target); })) {
       if (EndsTheRun(retryError_)) Fail(RunFailure::Cause::CannotWriteFile, target, retryError_);
       (member.preserved ? NotCreatedFiles : NotUpdatedFiles) += FailureEntry(target);
-      ForceDelete(source);
+      DropStaged(source);
       return false;
     }
   } else if (there) {
@@ -217,12 +207,13 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
     if (!Retrying(target, [&] { return platform::MoveFile(target, backup); })) {
       if (EndsTheRun(retryError_)) Fail(RunFailure::Cause::CannotWriteFile, backup, retryError_);
       NotUpdatedFiles += FailureEntry(target);
-      ForceDelete(source);
+      DropStaged(source);
       return false;
     }
   }
 
-  const FsError error = platform::MoveFile(source, target);
+  // Through the handle that wrote the staged file, when it is the member just extracted.
+  const FsError error = UnZipper1->MoveFinishedFile(source, target);
   if (error == FsError::None) {
     LogFile(backup.empty() && placedTargets_.count(key) == 0 ? "Помещён" : "Заменён", target);
     placedTargets_.insert(key);
@@ -242,7 +233,7 @@ bool TInstF3::PlaceInstallFile(const PlannedMember& member, const std::string& s
   } else {
     NotCreatedFiles += FailureEntry(target);  // it waits in the backup folder
   }
-  ForceDelete(source);
+  DropStaged(source);
   if (EndsTheRun(error)) Fail(RunFailure::Cause::CannotWriteFile, target, error);
   return false;
 }
@@ -253,13 +244,14 @@ bool TInstF3::PlaceSystemFile(const PlannedMember& member, const std::string& so
   const std::string& target = member.target;
   const std::string fresh = target + std::string(own::kSystemNewSuffix);
   const std::string aside = target + std::string(own::kSystemBackupSuffix);
+  UnZipper1->CloseFinishedFile();  // copied, not moved
   if (platform::FileOrLinkExists(fresh)) ForceDelete(fresh);
   FsError error = platform::CopyFile(source, fresh, true);
   if (error != FsError::None) {
     ForceDelete(fresh);
     if (EndsTheRun(error)) Fail(RunFailure::Cause::CannotWriteFile, fresh, error);
     NotUpdatedFiles += FailureEntry(target);
-    ForceDelete(source);
+    DropStaged(source);
     return false;
   }
   bool movedAside = false;
@@ -268,7 +260,7 @@ bool TInstF3::PlaceSystemFile(const PlannedMember& member, const std::string& so
     if (!Retrying(target, [&] { return platform::MoveFile(target, aside); })) {
       ForceDelete(fresh);
       NotUpdatedFiles += FailureEntry(target);
-      ForceDelete(source);
+      DropStaged(source);
       return false;
     }
     movedAside = true;
@@ -280,13 +272,19 @@ bool TInstF3::PlaceSystemFile(const PlannedMember& member, const std::string& so
       NotCreatedFiles += FailureEntry(target);  // it waits beside its place
     else
       NotUpdatedFiles += FailureEntry(target);
-    ForceDelete(source);
+    DropStaged(source);
     return false;
   }
   LogFile(movedAside ? "Заменён" : "Помещён", target);
   placedTargets_.insert(Upper(target));
-  ForceDelete(source);
+  DropStaged(source);
   return true;
+}
+
+// A staged file that is not placed goes; the extracted member's file is closed first.
+void TInstF3::DropStaged(const std::string& source) {
+  UnZipper1->CloseFinishedFile();
+  ForceDelete(source);
 }
 
 // Where an earlier file of the installation folder waits: the backup folder (made on the

@@ -102,7 +102,7 @@ void TInstF3::PrepareRun() {
   InstallLog::Write("Установка в \"" + d.InstallDir + "\", распаковка в \"" + StageDir + "\"");
   StartJournal();
   CreateRunFolders();
-  UnZipper1->SetDestDir(StageDir);
+  UnZipper1->SetDestDir(StagedMembersDir(Folders));
   CopySelf();
   UninstallList = {UninstallHeader()};
   for (int i = 0; i < d.UninstallExtraCount; ++i)
@@ -144,8 +144,8 @@ void TInstF3::CreateRunFolders() {
     if (!platform::DirectoryExists(d.CreatedDirs[i]))
       platform::ForceDirectories(d.CreatedDirs[i]);
   }
-  for (const std::string& folder :
-       {winpath::Join(d.InstallDir, own::kUninstallFolder), StageDir}) {
+  for (const std::string& folder : {winpath::Join(d.InstallDir, own::kUninstallFolder), StageDir,
+                                    StagedMembersDir(Folders)}) {
     if (platform::DirectoryExists(folder)) continue;
     const FsError error = platform::CreateDirectory(folder);
     if (error != FsError::None) Fail(RunFailure::Cause::CannotMakeFolder, folder, error);

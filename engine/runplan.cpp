@@ -2,7 +2,6 @@
 #include "engine/runplan.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/decisions.h"
 #include "engine/descriptor.h"
@@ -109,6 +108,14 @@ size_t RunPlan::FileCount() const {
   return count;
 }
 
+std::string StagedMembersDir(const RunFolders& folders) {
+  return folders.stagingDir + "\\" + std::string(own::kStagedMembersFolder);
+}
+
+std::string StagedPath(const RunFolders& folders, const std::string& memberPath) {
+  return StagedMembersDir(folders) + "\\" + winpath::FileNameOf(memberPath);
+}
+
 RunPlan MakeRunPlan(const std::vector<VolumeCatalogue>& volumes, const RunFolders& folders) {
   const SetupDescriptor& d = Descriptor;
   std::vector<std::string> baseFiles;
@@ -118,29 +125,10 @@ RunPlan MakeRunPlan(const std::vector<VolumeCatalogue>& volumes, const RunFolder
   for (size_t v = 0; v < volumes.size(); ++v) {
     const VolumeCatalogue& catalogue = volumes[v];
     VolumePlan volume;
-
-    // The last entry of the volume that uses each staging folder (the folders an entry is
-    // in, and a folder entry's own folder).
-    std::unordered_map<std::string, size_t> lastUse;
-    std::vector<std::vector<std::string>> folderChains(catalogue.size());  // innermost first
-    for (size_t i = 0; i < catalogue.size(); ++i) {
-      const std::string folder = winpath::DropTrailingBackslash(winpath::FolderOf(catalogue[i].path));
-      std::string f = catalogue[i].folder ? winpath::DropTrailingBackslash(catalogue[i].path) : folder;
-      while (!f.empty()) {
-        folderChains[i].push_back(f);
-        lastUse[CanonicalPath(f)] = i;
-        std::string up = winpath::FolderOf(f);
-        if (up == f) break;  // a drive ("C:"): only an unsafe member names one
-        f = std::move(up);
-      }
-    }
-
     for (size_t i = 0; i < catalogue.size(); ++i) {
       const CatalogueEntry& entry = catalogue[i];
       if (entry.folder) {
-        ++volume.folderEntries;
-        NoteLonger(plan.longestFolderPath, plan.longestFolder,
-                   folders.stagingDir + "\\" + winpath::DropTrailingBackslash(entry.path));
+        ++volume.folderEntries;  // it stands for a folder, which nothing makes
         continue;
       }
       PlannedMember member;
@@ -150,9 +138,6 @@ RunPlan MakeRunPlan(const std::vector<VolumeCatalogue>& volumes, const RunFolder
       member.size = entry.size;
       member.dosTime = entry.dosTime;
       member.refused = RefusalOf(entry.path);
-      for (const std::string& f : folderChains[i]) {
-        if (lastUse[CanonicalPath(f)] == i) member.stagingFoldersDone.push_back(f);
-      }
       if (member.refused == Refusal::UnsafePath) {
         volume.files.push_back(std::move(member));
         continue;  // it has no place to measure
@@ -168,7 +153,7 @@ RunPlan MakeRunPlan(const std::vector<VolumeCatalogue>& volumes, const RunFolder
 
       // The paths this member makes: always its staged copy; once placed, its place and its
       // folder, with a backup in the mirror folder or the system file's names beside it.
-      const std::string staged = folders.stagingDir + "\\" + entry.path;
+      const std::string staged = StagedPath(folders, entry.path);
       NoteLonger(plan.longestFilePath, plan.longestFile, staged);
       NoteLonger(plan.longestFolderPath, plan.longestFolder, winpath::FolderOf(staged));
       if (member.Placed()) {

@@ -42,9 +42,6 @@ struct PlannedMember {
   bool preserved = false;  // it never replaces a file that is there
   bool baseFile = false;   // a required file of the base product: kept, never placed
   std::string target;      // its place (also for skipped members: where it would go)
-  // Staging folders (relative to the staging folder, innermost first) that no later entry
-  // of the volume uses: once this member is out of the staging folder they can go.
-  std::vector<std::string> stagingFoldersDone;
 
   bool Placed() const { return refused == Refusal::None && !skipped && !baseFile; }
 };
@@ -62,6 +59,11 @@ struct RunFolders {
   std::string stagingDir;
   std::string backupDir;
 };
+
+// Where the volumes' members are extracted, and where a member of path `memberPath` waits
+// there (under its file name alone).
+std::string StagedMembersDir(const RunFolders& folders);
+std::string StagedPath(const RunFolders& folders, const std::string& memberPath);
 
 struct RunPlan {
   std::vector<VolumePlan> volumes;  // volume n at n - 1

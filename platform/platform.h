@@ -134,6 +134,8 @@ class File {
     ReadDenyWrite,  // read; others may read but not write
     Create,         // create or truncate, read and write; others may read. A link or
                     // reparse point at the path is replaced by the new file, never followed
+    CreateMovable,  // as Create, and the open file can be moved (MoveTo); on Windows others
+                    // may open it only if they let it be deleted (FILE_SHARE_DELETE)
   };
   // nullptr on failure, with the reason in *error.
   static std::unique_ptr<File> Open(const std::string& path, Mode mode, FsError* error = nullptr);
@@ -156,6 +158,12 @@ class File {
   // Makes what was written reach the disk before the call returns (FlushFileBuffers;
   // POSIX fsync).
   virtual FsError Flush() = 0;
+  // Moves the open file to `to` on its volume, never replacing anything there, with the
+  // results MoveFile gives (AlreadyExists, PathNotFound, TooLong, ...); the file stays open
+  // under its new name. Only a file opened by CreateMovable can be moved so (AccessDenied
+  // otherwise): through the handle that wrote it on Windows (no second open of the file),
+  // by its path on POSIX.
+  virtual FsError MoveTo(const std::string& to) = 0;
   // Why the last failed or short read, write or seek stopped (DiskFull for a full disk).
   virtual FsError LastError() const = 0;
 };

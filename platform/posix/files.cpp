@@ -146,9 +146,11 @@ FsError SyncFolder(const std::string& host) {
 class PosixFile final : public File {
  public:
   // `host`: the file's host path (for the attribute store); `known`: its stat() when the
-  // opener knows it (an existing file that was emptied).
-  PosixFile(int fd, std::string host, std::optional<struct stat> known = std::nullopt)
-      : fd_(fd), host_(std::move(host)), known_(known) {}
+  // opener knows it (an existing file that was emptied); `movable`: the Windows path of a
+  // file opened by CreateMovable, which MoveTo moves (empty for any other).
+  PosixFile(int fd, std::string host, std::optional<struct stat> known = std::nullopt,
+            std::string movable = {})
+      : fd_(fd), host_(std::move(host)), known_(known), movable_(std::move(movable)) {}
   ~PosixFile() override { close(fd_); }
 
   int64_t Read(void* buffer, int64_t count) override {
@@ -219,6 +221,16 @@ class PosixFile final : public File {
 
   FsError Flush() override { return fsync(fd_) == 0 ? FsError::None : FromErrno(errno, host_); }
 
+  // The open file keeps its descriptor across the rename; MoveFile moves its attributes
+  // and marks with it.
+  FsError MoveTo(const std::string& to) override {
+    if (movable_.empty()) return FsError::AccessDenied;  // as a handle without the right
+    if (const FsError error = MoveFile(movable_, to); error != FsError::None) return error;
+    movable_ = to;
+    ToHost(to, &host_);
+    return FsError::None;
+  }
+
   FsError LastError() const override { return lastError_; }
 
  private:
@@ -231,6 +243,7 @@ class PosixFile final : public File {
   int fd_;
   std::string host_;
   std::optional<struct stat> known_;
+  std::string movable_;
   FsError lastError_ = FsError::None;
 };
 
@@ -611,9 +624,10 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
   posix::Seen seen;
   if (const FsError e = ToHost(path, &host, &seen); e != FsError::None) return fail(e);
   if (IsMarkedInUse(host)) return fail(FsError::InUse);
-  if (mode == Mode::Create && IsMarkedLoaded(host)) return fail(FsError::InUse);
+  const bool create = mode == Mode::Create || mode == Mode::CreateMovable;
+  if (create && IsMarkedLoaded(host)) return fail(FsError::InUse);
   struct stat st {};
-  if (mode != Mode::Create) {
+  if (!create) {
     if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(FsError::AccessDenied);
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(FromErrno(errno, host));
@@ -640,7 +654,8 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
   // An emptied file keeps its permissions, which the lookup has seen; a new one's follow the
   // process's umask.
   return std::make_unique<PosixFile>(fd, host,
-                                     exists ? std::optional<struct stat>(st) : std::nullopt);
+                                     exists ? std::optional<struct stat>(st) : std::nullopt,
+                                     mode == Mode::CreateMovable ? path : std::string());
 }
 
 void posix::LimitWrites(int64_t bytes) {

@@ -55,7 +55,8 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 
 class Win32File final : public File {
  public:
-  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  // `movable`: opened by CreateMovable, with the right to move the file (MoveTo).
+  Win32File(HANDLE handle, bool movable) : handle_(handle), movable_(movable) {}
   ~Win32File() override { CloseHandle(handle_); }
 
   int64_t Read(void* buffer, int64_t count) override {
@@ -135,6 +136,33 @@ class Win32File final : public File {
     return FlushFileBuffers(handle_) ? FsError::None : win32::LastError();
   }
 
+  FsError MoveTo(const std::string& to) override {
+    // Windows refuses a handle without the right to delete; Wine would let it through.
+    if (!movable_) return FsError::AccessDenied;
+    std::wstring target;
+    if (!ToWidePath(to, &target)) return FsError::Invalid;
+    // The path limit of the path-based calls holds here too, though the NT name below has none.
+    if (target.size() >= MAX_PATH) return FsError::TooLong;
+    wchar_t full[MAX_PATH + 1];
+    const DWORD length = GetFullPathNameW(target.c_str(), MAX_PATH + 1, full, nullptr);
+    if (length == 0 || length > MAX_PATH) return FsError::TooLong;
+    // The rename takes the system's own form of the name: "\??\C:\..." (a share:
+    // "\??\UNC\server\share\...").
+    const bool share = length > 2 && full[0] == L'\\' && full[1] == L'\\';
+    const std::wstring name =
+        share ? L"\\??\\UNC" + std::wstring(full + 1, length - 1) : L"\\??\\" + std::wstring(full, length);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
+    return SetFileInformationByHandle(handle_, FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size()))
+               ? FsError::None
+               : win32::LastError();
+  }
+
   FsError LastError() const override { return lastError_; }
 
  private:
@@ -145,6 +173,7 @@ class Win32File final : public File {
   }
 
   HANDLE handle_;
+  bool movable_;
   FsError lastError_ = FsError::None;
 };
 
@@ -359,15 +388,18 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
     case Mode::ReadDenyWrite:
       share = FILE_SHARE_READ;
       break;
-    case Mode::Create: {
+    case Mode::Create:
+    case Mode::CreateMovable: {
       access = GENERIC_READ | GENERIC_WRITE;
+      // DELETE: the finished file can be moved to its place through this handle (MoveTo).
+      if (mode == Mode::CreateMovable) access |= DELETE;
       share = FILE_SHARE_READ;
       // A new file, the usual case, in one call: nothing was in the way.
       HANDLE fresh = CreateFileW(wide.c_str(), access, share, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
       if (fresh != INVALID_HANDLE_VALUE) {
         if (error) *error = FsError::None;
-        return std::make_unique<Win32File>(fresh);
+        return std::make_unique<Win32File>(fresh, mode == Mode::CreateMovable);
       }
       disposition = CREATE_ALWAYS;
       // A symbolic link or junction where the file goes is replaced, never written through:
@@ -388,7 +420,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode, FsError* er
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail(win32::LastError());
   if (error) *error = FsError::None;
-  return std::make_unique<Win32File>(handle);
+  return std::make_unique<Win32File>(handle, mode == Mode::CreateMovable);
 }
 
 }  // namespace platform

@@ -171,26 +171,32 @@ TEST_F(Install, LastCatalogueEntryIsAFolder) {
   EXPECT_TRUE(platform::FileExists(installDir + "\\UNINST\\zidid1o1_0.log"));
 }
 
-// A staging folder goes as soon as no later member of the volume needs it, not all at the
-// end, and not before: members that leave a folder and come back to it find it there.
-TEST_F(Install, StagingFoldersGoWhenTheExtractionMovesOn) {
+// Members are extracted under their file names alone and placed at once, in whatever order
+// their folders come: the staging folder never gets a folder of the product, and holds
+// nothing once a member is placed.
+TEST_F(Install, MembersAreStagedWithoutTheirFolders) {
   UseVolumes("revisit");
   ExpectBox(MsgKind::Information, kSuccess, ModalResult::OK);
-  std::vector<std::string> staged;  // after each member: which staging folders are there
+  std::vector<std::string> staged;  // as each member ends, then once it is placed
   Run([&](engine::TInstF3& progress) {
     auto place = progress.UnZipper1->OnEndUnZip;
     progress.UnZipper1->OnEndUnZip = [&, place](archive::TUnZipper& s, int index,
                                                 const std::string& name) {
+      const auto listed = [&] {
+        std::string names;
+        const auto entries = platform::ListDirectory(progress.StageDir + "\\FILES");
+        if (!entries) return std::string("(no folder)");
+        for (const platform::DirEntry& e : *entries)
+          names += e.name + ((e.attributes & platform::kAttrDirectory) ? "\\ " : " ");
+        return names;
+      };
+      staged.push_back(listed());
       place(s, index, name);
-      std::string there;
-      for (const char* folder : {"A", "A\\sub", "B"})
-        if (platform::DirectoryExists(progress.StageDir + "\\" + folder))
-          there += folder + std::string(" ");
-      staged.push_back(there);
+      staged.push_back(listed());
     };
   });
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
-  EXPECT_EQ(staged, (std::vector<std::string>{"A ", "A ", "A ", ""}));
+  EXPECT_EQ(staged, (std::vector<std::string>{"1.txt ", "", "2.txt ", "", "3.txt ", "", "4.txt ", ""}));
   EXPECT_EQ(ReadFile(installDir + "\\A\\sub\\3.txt"), MemberText("A, third"));
   EXPECT_EQ(ReadFile(installDir + "\\A\\4.txt"), MemberText("A, fourth"));
   EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));

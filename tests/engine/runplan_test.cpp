@@ -118,9 +118,8 @@ TEST_F(RunPlan, WhatIsPlacedAndWhere) {
   }
 }
 
-// Members interleaved over folders keep their staging folders until the last member of the
-// volume that needs one; only then may it go.
-TEST_F(RunPlan, StagingFoldersGoAfterTheirLastUser) {
+// Folder entries are counted, not planned: nothing is made for them.
+TEST_F(RunPlan, FolderEntriesAreCountedNotPlanned) {
   const engine::RunPlan plan = engine::MakeRunPlan(
       {{File("A\\1.txt"), File("B\\2.txt"), File("A\\sub\\3.txt"), File("A\\4.txt"),
         {"B\\Empty\\", true, 0, 0}, File("top.txt")},
@@ -129,13 +128,8 @@ TEST_F(RunPlan, StagingFoldersGoAfterTheirLastUser) {
   const auto& one = plan.volumes[0].files;
   ASSERT_EQ(one.size(), 5u);
   EXPECT_EQ(plan.volumes[0].folderEntries, 1);
-  EXPECT_EQ(one[0].stagingFoldersDone, std::vector<std::string>{});
-  EXPECT_EQ(one[1].stagingFoldersDone, std::vector<std::string>{});  // B\Empty\ comes later
-  EXPECT_EQ(one[2].stagingFoldersDone, std::vector<std::string>{"A\\sub"});
-  EXPECT_EQ(one[3].stagingFoldersDone, std::vector<std::string>{"A"});
-  EXPECT_EQ(one[4].stagingFoldersDone, std::vector<std::string>{});
-  // A volume's plan knows only its own members.
-  EXPECT_EQ(plan.volumes[1].files[0].stagingFoldersDone, std::vector<std::string>{"A"});
+  EXPECT_EQ(one[4].path, "top.txt");
+  EXPECT_EQ(plan.volumes[1].files[0].index, 0);  // a volume's plan knows only its own members
   EXPECT_EQ(plan.FileCount(), 6u);
   EXPECT_EQ(plan.FirstEmptyVolume(), 0);
   EXPECT_EQ(engine::MakeRunPlan({{File("a")}, {{"Only\\", true, 0, 0}}}, Folders()).FirstEmptyVolume(), 2);
@@ -156,10 +150,11 @@ TEST_F(RunPlan, LongestPathCountsStagingAndBackups) {
   EXPECT_EQ(winpath::Utf16Length("C:\\LM4\\Data\\" + edge), 259u);
   EXPECT_FALSE(plan.PathsFit());
 
-  // A skipped member is only staged; a preserved one never has a backup.
+  // A skipped member is only staged, under its file name alone; a preserved one never has a
+  // backup.
   Descriptor.SkipList->push_back("DATA");
   plan = engine::MakeRunPlan({{File("Data\\" + edge)}}, Folders());
-  EXPECT_EQ(plan.longestFile, "C:\\LM4\\TEMP\\Data\\" + edge);
+  EXPECT_EQ(plan.longestFile, "C:\\LM4\\TEMP\\FILES\\" + edge);
 
   plan = engine::MakeRunPlan({{File("SYSTEM\\" + name)}}, Folders());
   EXPECT_EQ(plan.longestFile, "C:\\windows\\system32\\" + name + ".setupold");

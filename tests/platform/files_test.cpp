@@ -126,6 +126,48 @@ TEST(Files, TimeAndAttributesSetOnTheOpenFile) {
   }
 }
 
+// A finished file moves to its place through the handle that wrote it, with MoveFile's
+// results: never over another file, never into a missing folder; its time, attributes
+// (a read-only file among them) and contents go with it.
+TEST(Files, OpenFileMovesToItsPlaceWithoutASecondOpen) {
+  ScratchFolder dir;
+  const int64_t time = *platform::DosToUnixTime(0x2C4A6000);
+  ASSERT_EQ(platform::CreateDirectory(dir / "sub"), FsError::None);
+  WriteBytes(dir / "sub\\taken.txt", "earlier");
+  {
+    auto open = platform::File::Open(dir / "staged.tmp", platform::File::Mode::CreateMovable);
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->Write("new", 3), 3);
+    ASSERT_EQ(open->SetTimeAndAttributes(time, platform::kAttrReadOnly | platform::kAttrArchive),
+              FsError::None);
+    EXPECT_EQ(open->MoveTo(dir / "sub\\taken.txt"), FsError::AlreadyExists);
+    EXPECT_EQ(open->MoveTo(dir / "missing\\placed.txt"), FsError::PathNotFound);
+    EXPECT_EQ(open->MoveTo(dir / (std::string(300, 'x') + ".txt")), FsError::TooLong);
+    EXPECT_TRUE(platform::FileExists(dir / "staged.tmp"));
+    EXPECT_EQ(open->MoveTo(dir / "sub\\placed.txt"), FsError::None);
+    EXPECT_FALSE(platform::FileExists(dir / "staged.tmp"));
+    EXPECT_TRUE(platform::FileExists(dir / "sub\\placed.txt"));
+  }
+  EXPECT_EQ(ReadBytes(dir / "sub\\placed.txt"), "new");
+  EXPECT_EQ(ReadBytes(dir / "sub\\taken.txt"), "earlier");
+  EXPECT_EQ(platform::GetLastWriteTime(dir / "sub\\placed.txt"), time);
+  EXPECT_EQ(*platform::GetAttributes(dir / "sub\\placed.txt") & platform::kAttrReadOnly,
+            platform::kAttrReadOnly);
+  platform::SetAttributes(dir / "sub\\placed.txt", platform::kAttrNormal);
+
+  // Only a file created to be moved moves so.
+  for (const auto mode : {platform::File::Mode::Read, platform::File::Mode::Create}) {
+    auto other = platform::File::Open(dir / "sub\\taken.txt", mode);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->MoveTo(dir / "moved.txt"), FsError::AccessDenied);
+    if (mode == platform::File::Mode::Create) {
+      ASSERT_EQ(other->Write("again", 5), 5);
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir / "sub\\taken.txt"), "again");
+  EXPECT_FALSE(platform::FileExists(dir / "moved.txt"));
+}
+
 TEST(Files, LastWriteTimeRoundTripsAsDosTimeInLocalTime) {
   ScratchFolder dir;
   const std::string file = dir / "dated.txt";

@@ -766,7 +766,7 @@ class Win32BackendImpl final : public detail::Backend {
   // kProgressInterval; a position held back goes out by a timer when the interval is over.
   // A new range, and the ends of the range, go out at once: the bar always shows where it
   // stopped.
-  static constexpr auto kProgressInterval = std::chrono::milliseconds(40);
+  static constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
   struct BarShown {
     HWND window = nullptr;  // the window told (a window made anew starts afresh)
