@@ -135,7 +135,10 @@ bool TInstF3::AnnounceFolder(const std::string& root, const std::string& folder)
 void TInstF3::PlaceMember(const PlannedMember& member, const std::string& source) {
   if (member.skipped) {
     LogFile("Пропущен", member.path, "каталог не устанавливается");
-    return;  // it goes with the staging folder
+    // Staged under its file name alone, it would stand in the way of a later member of
+    // that name (a read-only one would refuse it).
+    DropStaged(source);
+    return;
   }
   if (member.baseFile) {
     // A file of the base product (the pupils' results among them) is never replaced or
@@ -157,11 +160,12 @@ void TInstF3::PlaceMember(const PlannedMember& member, const std::string& source
     throw ERunFailed(failure);
   }
   if (member.system && platform::FileExists(member.target)) {
-    // Only a strictly newer file replaces a system file; the new one stays staged.
+    // Only a strictly newer file replaces a system file; the new one is dropped.
     const auto sourceTime = platform::GetLastWriteTime(source);
     const auto targetTime = platform::GetLastWriteTime(member.target);
     if (!sourceTime || !targetTime || !IsNewer(*sourceTime, *targetTime)) {
       LogFile("Оставлен", member.target, "не старше файла тома");
+      DropStaged(source);
       return;
     }
   }

@@ -144,8 +144,8 @@ void TInstF3::CreateRunFolders() {
     if (!platform::DirectoryExists(d.CreatedDirs[i]))
       platform::ForceDirectories(d.CreatedDirs[i]);
   }
-  for (const std::string& folder : {winpath::Join(d.InstallDir, own::kUninstallFolder), StageDir,
-                                    StagedMembersDir(Folders)}) {
+  for (const std::string& folder :
+       {winpath::Join(d.InstallDir, own::kUninstallFolder), StageDir, StagedMembersDir(Folders)}) {
     if (platform::DirectoryExists(folder)) continue;
     const FsError error = platform::CreateDirectory(folder);
     if (error != FsError::None) Fail(RunFailure::Cause::CannotMakeFolder, folder, error);

@@ -37,7 +37,7 @@ struct PlannedMember {
   uint64_t size = 0;
   uint32_t dosTime = 0;
   Refusal refused = Refusal::None;
-  bool skipped = false;    // its top-level folder is in the skip list: it stays staged
+  bool skipped = false;    // its top-level folder is in the skip list: extracted, not placed
   bool system = false;     // under "SYSTEM\": it goes to the system folder when newer
   bool preserved = false;  // it never replaces a file that is there
   bool baseFile = false;   // a required file of the base product: kept, never placed

@@ -149,8 +149,8 @@ class Win32File final : public File {
     // The rename takes the system's own form of the name: "\??\C:\..." (a share:
     // "\??\UNC\server\share\...").
     const bool share = length > 2 && full[0] == L'\\' && full[1] == L'\\';
-    const std::wstring name =
-        share ? L"\\??\\UNC" + std::wstring(full + 1, length - 1) : L"\\??\\" + std::wstring(full, length);
+    const std::wstring name = share ? L"\\??\\UNC" + std::wstring(full + 1, length - 1)
+                                    : L"\\??\\" + std::wstring(full, length);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = FALSE;

@@ -196,9 +196,24 @@ TEST_F(Install, MembersAreStagedWithoutTheirFolders) {
     };
   });
   EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
-  EXPECT_EQ(staged, (std::vector<std::string>{"1.txt ", "", "2.txt ", "", "3.txt ", "", "4.txt ", ""}));
+  EXPECT_EQ(staged,
+            (std::vector<std::string>{"1.txt ", "", "2.txt ", "", "3.txt ", "", "4.txt ", ""}));
   EXPECT_EQ(ReadFile(installDir + "\\A\\sub\\3.txt"), MemberText("A, third"));
   EXPECT_EQ(ReadFile(installDir + "\\A\\4.txt"), MemberText("A, fourth"));
+  EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));
+}
+
+// Members of one file name from different folders share no staged copy: a read-only one of a
+// skipped folder does not stand in the way of the others.
+TEST_F(Install, MembersOfOneNameInSeveralFoldersAllReachTheirPlaces) {
+  UseVolumes("samename");
+  Descriptor.SkipList->push_back("SKIPPED");
+  ExpectBox(MsgKind::Information, kSuccess, ModalResult::OK);
+  Run();
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
+  EXPECT_EQ(ReadFile(installDir + "\\One\\same.txt"), MemberText("One, same name"));
+  EXPECT_EQ(ReadFile(installDir + "\\Two\\same.txt"), MemberText("Two, same name"));
+  EXPECT_FALSE(platform::DirectoryExists(installDir + "\\Skipped"));
   EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));
 }
 

@@ -9,6 +9,8 @@
 #   three/setup.dat, setup.dat2, setup.dat3   one folder per volume
 #   folderlast/setup.dat  files, then an empty folder as the last catalogue entry
 #   revisit/setup.dat     members that leave a folder and come back to it later
+#   samename/setup.dat    a read-only member of a folder the run skips, then members of the
+#                         same file name in two other folders
 #   ownfolder/setup.dat   a member inside the run's own UNINST folder
 #   nofiles/setup.dat     folders only
 set -euo pipefail
@@ -59,6 +61,13 @@ put B/2.txt 'B, second'
 put A/sub/3.txt 'A, third'
 put A/4.txt 'A, fourth'
 zip -q -P "$password" ../revisit/setup.dat A/1.txt B/2.txt A/sub/3.txt A/4.txt
+
+mkdir -p "$out/samename"
+put Skipped/same.txt 'skipped, read-only'
+chmod a-w Skipped/same.txt
+put One/same.txt 'One, same name'
+put Two/same.txt 'Two, same name'
+zip -q -P "$password" ../samename/setup.dat Skipped/same.txt One/same.txt Two/same.txt
 
 # A member in one of the run's own folders, after an ordinary one; a volume of folders only.
 mkdir -p "$out/ownfolder" "$out/nofiles"
