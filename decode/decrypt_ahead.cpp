@@ -80,19 +80,22 @@ void DecryptAhead::Drop() {
   for (Slot& slot : slots_) slot.state = SlotState::Free;
   head_ = tail_;
   inUse_ = 0;
+  knownReady_ = 0;
 }
 
 void DecryptAhead::Start(const TZipKeys& keys, int64_t left) {
   Drop();
   keys_ = keys;
   unread_ = left;
+  chunk_ = kAheadChunk;
   stalled_ = false;
 }
 
 void DecryptAhead::ReadAhead(TUnZipState& s) {
   while (inUse_ < kAheadSlots && unread_ > 0 && !stalled_) {
     Slot& slot = slots_[tail_];
-    const auto want = int32_t(std::min<int64_t>(unread_, kAheadChunk));
+    const auto want = int32_t(std::min<int64_t>(unread_, chunk_));
+    chunk_ = std::min(2 * chunk_, kAheadChunkMax);
     slot.size = 0;
     slot.taken = 0;
     slot.error = nullptr;
@@ -129,7 +132,7 @@ void DecryptAhead::Take(TUnZipState& s, uint8_t* out, int32_t count) {
     ReadAhead(s);
     if (inUse_ == 0) return readRestHere();  // nothing left to read ahead (not expected)
     Slot& slot = slots_[head_];
-    {
+    if (knownReady_ == 0) {
       std::unique_lock lock(mutex_);
       if (slot.state != SlotState::Ready) {
         // The chunks in use follow head_ in file order, and the thread decrypts them in that
@@ -138,6 +141,11 @@ void DecryptAhead::Take(TUnZipState& s, uint8_t* out, int32_t count) {
         ready_.wait(lock, [&] { return slots_[wakeAt_].state == SlotState::Ready; });
         wakeAt_ = -1;
       }
+      // A Ready chunk stays so until this thread frees it: the ones seen now are taken
+      // without another look.
+      while (knownReady_ < inUse_ &&
+             slots_[(head_ + knownReady_) % kAheadSlots].state == SlotState::Ready)
+        ++knownReady_;
     }
     const int32_t n = std::min(count - done, slot.size - slot.taken);
     std::memcpy(out + done, slot.data.get() + slot.taken, size_t(n));
@@ -153,6 +161,7 @@ void DecryptAhead::Take(TUnZipState& s, uint8_t* out, int32_t count) {
     }
     head_ = (head_ + 1) % kAheadSlots;
     --inUse_;
+    --knownReady_;
     if (cut) stalled_ = false;  // the next read shows what follows the short one
     if (error) std::rethrow_exception(error);
     if (cut && done < count) return readRestHere();

@@ -3,9 +3,11 @@
 // on two cores.
 //
 // Who does what. The caller's thread does everything the host sees: it reads the member's
-// data through the host in chunks of up to kAheadChunk bytes, a few chunks ahead of the
-// decoder, and takes the decrypted bytes block by block in ReadInputBlock, right after
-// BeforeInputBlock, exactly where a block was read and decrypted before. The second thread
+// data through the host in chunks, a few chunks ahead of the decoder (kAheadChunk bytes at
+// first and twice as many each time after, up to kAheadChunkMax: the decoder starts soon,
+// and a long member is handed over in few chunks, each a wake-up between the threads), and
+// takes the decrypted bytes block by block in ReadInputBlock, right after BeforeInputBlock,
+// exactly where a block was read and decrypted before. The second thread
 // only decrypts the chunks in file order with its own copy of the keys; it never calls the
 // host, never throws, and touches nothing but the ring and the keys.
 //
@@ -33,7 +35,8 @@
 
 namespace decode {
 
-constexpr int kAheadChunk = 4 * kBlockSize;  // bytes read and decrypted at once
+constexpr int kAheadChunk = 4 * kBlockSize;  // a member's first chunk
+constexpr int kAheadChunkMax = 16 * kBlockSize;
 constexpr int kAheadSlots = 8;
 // A decoder that has caught up with the cipher waits for this many chunks at once (or the
 // rest of those read), not for each one: every wait and wake-up is a call into the system.
@@ -61,7 +64,7 @@ class DecryptAhead {
  private:
   enum class SlotState { Free, Filled, Ready };
   struct Slot {
-    std::unique_ptr<uint8_t[]> data = std::make_unique<uint8_t[]>(kAheadChunk);
+    std::unique_ptr<uint8_t[]> data = std::make_unique<uint8_t[]>(kAheadChunkMax);
     int32_t size = 0;  // bytes read into it
     int32_t taken = 0;
     bool cut = false;          // the read came up short: reading ahead stopped behind it
@@ -77,7 +80,9 @@ class DecryptAhead {
   int head_ = 0;        // the chunk the decoder takes from
   int tail_ = 0;        // the next chunk to fill
   int inUse_ = 0;       // chunks Filled or Ready
+  int knownReady_ = 0;  // chunks from head_ on that this thread has seen Ready
   int64_t unread_ = 0;  // bytes of the member not read yet
+  int32_t chunk_ = kAheadChunk;  // the size of the member's next chunk
   bool stalled_ = false;
   TZipKeys keys_;
 
