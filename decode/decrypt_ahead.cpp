@@ -135,10 +135,9 @@ void DecryptAhead::Take(TUnZipState& s, uint8_t* out, int32_t count) {
     if (knownReady_ == 0) {
       std::unique_lock lock(mutex_);
       if (slot.state != SlotState::Ready) {
-        // The chunks in use follow head_ in file order, and the thread decrypts them in that
-        // order: when the last awaited one is Ready, so are those before it.
-        wakeAt_ = (head_ + std::min(inUse_, kAheadWakeAfter) - 1) % kAheadSlots;
-        ready_.wait(lock, [&] { return slots_[wakeAt_].state == SlotState::Ready; });
+        // The thread wakes this one for this chunk alone, not for every chunk it finishes.
+        wakeAt_ = head_;
+        ready_.wait(lock, [&] { return slot.state == SlotState::Ready; });
         wakeAt_ = -1;
       }
       // A Ready chunk stays so until this thread frees it: the ones seen now are taken

@@ -38,9 +38,6 @@ namespace decode {
 constexpr int kAheadChunk = 4 * kBlockSize;  // a member's first chunk
 constexpr int kAheadChunkMax = 16 * kBlockSize;
 constexpr int kAheadSlots = 8;
-// A decoder that has caught up with the cipher waits for this many chunks at once (or the
-// rest of those read), not for each one: every wait and wake-up is a call into the system.
-constexpr int kAheadWakeAfter = kAheadSlots / 2;
 
 // When the second thread decrypts: Auto for members large enough to gain from it, when the
 // process may use two processors or more; Never and Always for tests and benchmarks.
