@@ -139,10 +139,9 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   void ClearZip();      // forgets the archive, ZipName included
   // For OnEndUnZip's handler, while the member's file is complete, checked and still open
   // (HandlerMovesOpenFile; it is closed when the handler returns): moves the file named
-  // `from` to `to` on its
-  // volume without replacing anything, through the handle that wrote it, so a placed file
-  // is opened once. Another file, or one the handle cannot move, is closed and moved by its
-  // path (platform::MoveFile); the result is that of the move.
+  // `from` to `to` on its volume without replacing anything, through the handle that wrote
+  // it, so a placed file is opened once. Another file, or one the handle cannot move, is
+  // closed and moved by its path (platform::MoveFile); the result is that of the move.
   platform::FsError MoveFinishedFile(const std::string& from, const std::string& to);
   // Closes the member's file before the handler deletes or copies it.
   void CloseFinishedFile() { outStream_.reset(); }

@@ -7,9 +7,9 @@
 // first and twice as many each time after, up to kAheadChunkMax: the decoder starts soon,
 // and a long member is handed over in few chunks, each a wake-up between the threads), and
 // takes the decrypted bytes block by block in ReadInputBlock, right after BeforeInputBlock,
-// exactly where a block was read and decrypted before. The second thread
-// only decrypts the chunks in file order with its own copy of the keys; it never calls the
-// host, never throws, and touches nothing but the ring and the keys.
+// exactly where a block was read and decrypted before. The second thread only decrypts the
+// chunks in file order with its own copy of the keys; it never calls the host, never
+// throws, and touches nothing but the ring and the keys.
 //
 // What stays as it was. A read that comes up short (the end of a volume or of the file) or
 // fails stops the reading ahead; the decoder gets the bytes before that point, and at the

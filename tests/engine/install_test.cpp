@@ -203,20 +203,6 @@ TEST_F(Install, MembersAreStagedWithoutTheirFolders) {
   EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));
 }
 
-// Members of one file name from different folders share no staged copy: a read-only one of a
-// skipped folder does not stand in the way of the others.
-TEST_F(Install, MembersOfOneNameInSeveralFoldersAllReachTheirPlaces) {
-  UseVolumes("samename");
-  Descriptor.SkipList->push_back("SKIPPED");
-  ExpectBox(MsgKind::Information, kSuccess, ModalResult::OK);
-  Run();
-  EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
-  EXPECT_EQ(ReadFile(installDir + "\\One\\same.txt"), MemberText("One, same name"));
-  EXPECT_EQ(ReadFile(installDir + "\\Two\\same.txt"), MemberText("Two, same name"));
-  EXPECT_FALSE(platform::DirectoryExists(installDir + "\\Skipped"));
-  EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));
-}
-
 TEST_F(Install, SecondInstallationMergesTheUninstallList) {
   UseVolumes("three");
   const std::string earlier = "Old title|Old question|Old done|Old partial|\r\n" + installDir +

@@ -54,7 +54,7 @@ bool Listed(const std::vector<std::string>& lines, const std::string& path) {
 
 using Placement = Scenario;
 
-TEST_F(Placement, SkippedFolderStaysInTheStagingFolder) {
+TEST_F(Placement, SkippedFolderIsNotPlaced) {
   UseVolumes("product");
   Descriptor.SkipList->push_back("DELPHI7");
   ExpectBox(MsgKind::Information, kSuccess, ModalResult::OK);
@@ -67,6 +67,20 @@ TEST_F(Placement, SkippedFolderStaysInTheStagingFolder) {
   EXPECT_TRUE(Listed(lines, installDir + "\\ZIdid1O\\readme.txt"));
   for (int i = 0; i < Descriptor.CreatedDirCount; ++i)
     EXPECT_EQ(Descriptor.CreatedDirs[i].find("DELPHI7"), std::string::npos);
+}
+
+// Members of one file name from different folders share no staged copy: a read-only one of a
+// skipped folder does not stand in the way of the others.
+TEST_F(Placement, MembersOfOneNameInSeveralFoldersAllReachTheirPlaces) {
+  UseVolumes("samename");
+  Descriptor.SkipList->push_back("SKIPPED");
+  ExpectBox(MsgKind::Information, kSuccess, ModalResult::OK);
+  Run();
+  EXPECT_EQ(engine::Outcome, engine::RunOutcome::Installed);
+  EXPECT_EQ(ReadFile(installDir + "\\One\\same.txt"), MemberText("One, same name"));
+  EXPECT_EQ(ReadFile(installDir + "\\Two\\same.txt"), MemberText("Two, same name"));
+  EXPECT_FALSE(platform::DirectoryExists(installDir + "\\Skipped"));
+  EXPECT_FALSE(platform::DirectoryExists(installDir + "\\TEMP"));
 }
 
 TEST_F(Placement, SystemFileIsReplacedOnlyByANewerOne) {
