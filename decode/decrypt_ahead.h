@@ -24,14 +24,13 @@
 // gives them to. The keys belong to the second thread while any chunk is Filled.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "decode/unzip_state.h"
+#include "platform/sync.h"
 
 namespace decode {
 
@@ -74,19 +73,19 @@ class DecryptAhead {
   void Drop();                     // waits for the cipher to finish, empties the ring
 
   Slot slots_[kAheadSlots];
-  int head_ = 0;        // the chunk the decoder takes from
-  int tail_ = 0;        // the next chunk to fill
-  int inUse_ = 0;       // chunks Filled or Ready
-  int knownReady_ = 0;  // chunks from head_ on that this thread has seen Ready
-  int64_t unread_ = 0;  // bytes of the member not read yet
+  int head_ = 0;                 // the chunk the decoder takes from
+  int tail_ = 0;                 // the next chunk to fill
+  int inUse_ = 0;                // chunks Filled or Ready
+  int knownReady_ = 0;           // chunks from head_ on that this thread has seen Ready
+  int64_t unread_ = 0;           // bytes of the member not read yet
   int32_t chunk_ = kAheadChunk;  // the size of the member's next chunk
   bool stalled_ = false;
   TZipKeys keys_;
 
-  std::mutex mutex_;
-  std::condition_variable filled_;  // a chunk to decrypt, or stop
-  std::condition_variable ready_;   // the chunk at wakeAt_ decrypted, or the thread idle
-  int wakeAt_ = -1;                 // the chunk the caller's thread waits for, -1 for none
+  platform::Mutex mutex_;
+  platform::ConditionVariable filled_;  // a chunk to decrypt, or stop
+  platform::ConditionVariable ready_;   // the chunk at wakeAt_ decrypted, or the thread idle
+  int wakeAt_ = -1;                     // the chunk the caller's thread waits for, -1 for none
   bool stop_ = false;
   std::thread thread_;
 };
