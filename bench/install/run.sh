@@ -20,7 +20,7 @@
 #   - with BENCH_INSTALL_BASELINE=DIR (the `native` build folder of another commit, for
 #     example the one before a change), that build's setup too, in turn with this one's;
 #   - the ratios of setup.exe to setup and of ziptool.exe to ziptool (the Windows layers'
-#     cost).
+#     cost); for the first, the native setup runs again right before each setup.exe run.
 # Every figure is the median of RUNS runs (default 5); the ratio is unzip's time divided by
 # the setup's, so above 1 means the setup is faster. The product and its volumes are made
 # once and kept in build/bench-install (BENCH_INSTALL_DIR). Installations, extractions and
@@ -226,8 +226,10 @@ rm -rf "$work/sandbox" "$work/unzip"
 # ---- Under Wine (unless BENCH_INSTALL_WINE=0; the heredocs keep the block unindented) ----
 if [ "${BENCH_INSTALL_WINE:-1}" != 0 ]; then
 cat >"$work/wine.sh" <<'WINE'
-# Runs inside scripts/wine-run.sh --script: the same installations by setup.exe, ziptool.exe
-# extracting the same volumes, and a trivial Windows program; "NAME SECONDS KB" a line.
+# Runs inside scripts/wine-run.sh --script: the same installations by setup.exe, each right
+# after the native setup's (so that the ratio of the two is not skewed by the machine's load
+# changing between the native runs above and these), ziptool.exe extracting the same
+# volumes, and a trivial Windows program; "NAME SECONDS KB EXIT-CODE" a line.
 set -uo pipefail
 drive_c=$WINEPREFIX/drive_c
 now() { date +%s.%N; }
@@ -239,8 +241,16 @@ timed() {  # timed COMMAND...: "SECONDS KB EXIT-CODE"
   end=$(now)
   echo "$(echo "$end - $start" | bc) $(tail -n 1 "$work/wtime.txt") $code"
 }
+native_setup() {  # native_setup SET: "SECONDS KB EXIT-CODE" of the native setup of SET
+  local sandbox=$work/sandbox
+  chmod -R u+w "$sandbox" 2>/dev/null
+  rm -rf "$sandbox" && mkdir -p "$sandbox"
+  (cd "$root" && bash demo/machine.sh "$sandbox" demo/vi4diroz/vi4diroz.sh)
+  SETUP_SANDBOX=$sandbox timed "$work/native-$1/setup"
+}
 for run in $(seq "$runs"); do
   for set in one three; do
+    echo "native-$set $(native_setup $set)"
     rm -rf "$drive_c/Program Files/LM4" "$drive_c/windows/system32/zidid1o.ocx"
     find "$drive_c/users" -maxdepth 7 -name 'ZI did 1O*' -exec rm -rf {} + 2>/dev/null
     bash "$root/demo/machine.sh" "$drive_c" "$windows/demo/VI4Diroz.exe"
@@ -278,8 +288,8 @@ rm -rf "$work/wout"
 wine_figure() {  # wine_figure NAME FIELD: the median of a field of the Wine results
   awk -v n="$1" -v f="$2" '$1 == n {print $f}' "$work/wine.txt" | median
 }
-if awk '$1 ~ /^setup-/ && $4 != 0 {bad = 1} END {exit !bad}' "$work/wine.txt"; then
-  echo "setup.exe under Wine did not install without problems:" >&2
+if awk '$1 ~ /^(setup|native)-/ && $4 != 0 {bad = 1} END {exit !bad}' "$work/wine.txt"; then
+  echo "setup.exe under Wine (or the native setup in turn with it) did not install without problems:" >&2
   cat "$work/wine.txt" >&2
   exit 1
 fi
@@ -339,9 +349,11 @@ row "setup.exe, whole installation" "$(sec "$(wine_figure setup-one 2)") s" \
 row "ratio unzip / setup.exe" \
   "$(ratio "${result[native-unzip-one]}" "$(wine_figure setup-one 2)")" \
   "$(ratio "${result[native-unzip-three]}" "$(wine_figure setup-three 2)")"
+row "setup, in turn with setup.exe" "$(sec "$(wine_figure native-one 2)") s" \
+  "$(sec "$(wine_figure native-three 2)") s"
 row "ratio setup.exe / setup (target under 1.8)" \
-  "$(ratio "$(wine_figure setup-one 2)" "${result[native-setup-one]}")" \
-  "$(ratio "$(wine_figure setup-three 2)" "${result[native-setup-three]}")"
+  "$(ratio "$(wine_figure setup-one 2)" "$(wine_figure native-one 2)")" \
+  "$(ratio "$(wine_figure setup-three 2)" "$(wine_figure native-three 2)")"
 row "ziptool.exe extract (the reader alone)" "$(sec "$(wine_figure ziptool-one 2)") s" \
   "$(sec "$(wine_figure ziptool-three 2)") s"
 row "ratio ziptool.exe / ziptool (target under 2)" \
