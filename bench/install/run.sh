@@ -354,6 +354,15 @@ row "setup, in turn with setup.exe" "$(sec "$(wine_figure native-one 2)") s" \
 row "ratio setup.exe / setup (target under 1.8)" \
   "$(ratio "$(wine_figure setup-one 2)" "$(wine_figure native-one 2)")" \
   "$(ratio "$(wine_figure setup-three 2)" "$(wine_figure native-three 2)")"
+# The automatic start (AutoRun=1) is Timer1's tick, 200 ms after the first window is shown
+# (front/mainwindow.cpp). setup.exe waits for it; the native setup's toolkit runs without a
+# screen on a clock of its own that jumps to the next timer, so it never waits. The ratio
+# below leaves that wait out of setup.exe's time: what the Windows layers cost.
+autorun_wait=0.2
+less_wait() { awk -v t="$1" -v w="$autorun_wait" 'BEGIN {print t - w}'; }
+row "the same, less the automatic start's 200 ms" \
+  "$(ratio "$(less_wait "$(wine_figure setup-one 2)")" "$(wine_figure native-one 2)")" \
+  "$(ratio "$(less_wait "$(wine_figure setup-three 2)")" "$(wine_figure native-three 2)")"
 row "ziptool.exe extract (the reader alone)" "$(sec "$(wine_figure ziptool-one 2)") s" \
   "$(sec "$(wine_figure ziptool-three 2)") s"
 row "ratio ziptool.exe / ziptool (target under 2)" \
