@@ -43,6 +43,23 @@ ModalResult ShowPlainBox(const std::string& text, const std::string& caption,
   }
 }
 
+namespace {
+
+// The open-file dialog's DLL is loaded when the dialog is first asked for, not imported: it
+// is seldom shown, and loading it with the program (with the common dialog's own start-up)
+// is paid at every start, under Wine some 20 ms.
+using GetOpenFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
+GetOpenFileNameFn OpenFileNameFunction() {
+  static const auto function = [] {
+    HMODULE comdlg = LoadSystemLibrary(L"comdlg32.dll");
+    return reinterpret_cast<GetOpenFileNameFn>(reinterpret_cast<void (*)()>(
+        comdlg != nullptr ? GetProcAddress(comdlg, "GetOpenFileNameW") : nullptr));
+  }();
+  return function;
+}
+
+}  // namespace
+
 std::optional<std::string> ShowOpenFileDialog(const std::string& title, const std::string& filter,
                                               const std::string& initialDir) {
   // "Description|pattern|..." becomes the NUL-separated list the dialog wants.
@@ -65,7 +82,8 @@ std::optional<std::string> ShowOpenFileDialog(const std::string& title, const st
   ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
   ofn.lpstrTitle = wtitle.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+  const GetOpenFileNameFn getOpenFileName = OpenFileNameFunction();
+  if (getOpenFileName == nullptr || !getOpenFileName(&ofn)) return std::nullopt;
   return Narrow(file.data(), wcslen(file.data()));
 }
 
