@@ -147,14 +147,11 @@ constexpr wchar_t kFormClass[] = L"TkForm";
 constexpr wchar_t kPanelClass[] = L"TkPanel";
 constexpr wchar_t kTimerClass[] = L"TkTimer";
 constexpr wchar_t kApplicationClass[] = L"TkApplication";
-constexpr wchar_t kControlProp[] = L"TkControl";
 constexpr int kCheckWidth = 16;       // room of a check box at the left of a check-list item
 constexpr int kCheckBox = 13;         // the check box itself
 constexpr int kDropDownHeight = 200;  // the list of a combo box when dropped down
 
-TControl* ControlOf(HWND hwnd) {
-  return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kControlProp)) : nullptr;
-}
+TControl* ControlOf(HWND hwnd);
 
 // Runs model code from inside a window procedure: errors go to the application's handler,
 // nothing unwinds through the system's frames.
@@ -375,9 +372,11 @@ class Win32BackendImpl final : public detail::Backend {
     }
     HWND h = it->second;
     handles_.erase(it);
-    if (IsWindow(h) && GetPropW(h, kControlProp) == &control) {
-      RemovePropW(h, kControlProp);
-      DestroyWindow(h);
+    if (auto mine = controls_.find(h); mine != controls_.end() && mine->second == &control) {
+      controls_.erase(mine);
+      if (IsWindow(h)) DestroyWindow(h);
+      // The system took the window's children with it.
+      std::erase_if(controls_, [](const auto& entry) { return !IsWindow(entry.first); });
     }
     // A form destroyed while on the screen may have been the last one shown.
     UpdateApplicationWindow();
@@ -495,6 +494,13 @@ class Win32BackendImpl final : public detail::Backend {
   HWND Handle(const TControl& c) const {
     auto it = handles_.find(&c);
     return it == handles_.end() ? nullptr : it->second;
+  }
+
+  // The control whose window this is; nullptr for a window of the system's own (a dialog's,
+  // a box's).
+  TControl* ControlAt(HWND h) const {
+    auto it = controls_.find(h);
+    return it == controls_.end() ? nullptr : it->second;
   }
 
  private:
@@ -629,7 +635,7 @@ class Win32BackendImpl final : public detail::Backend {
 
   void Register(TControl& control, HWND h) {
     handles_[&control] = h;
-    SetPropW(h, kControlProp, &control);
+    controls_[h] = &control;
   }
 
   // ---- scale ----------------------------------------------------------------------------
@@ -1072,7 +1078,7 @@ class Win32BackendImpl final : public detail::Backend {
         }
         break;
       case WM_NCDESTROY:
-        RemovePropW(h, kControlProp);
+        self.controls_.erase(h);
         break;
       default:
         break;
@@ -1280,6 +1286,9 @@ class Win32BackendImpl final : public detail::Backend {
   friend HWND toolkit::win32::HandleOf(const TControl&);
 
   std::unordered_map<const TControl*, HWND> handles_;
+  // The other way round, kept in the program rather than as a window property: the message
+  // loop asks for every message, and under Wine each property read is a call to its server.
+  std::unordered_map<HWND, TControl*> controls_;
   std::unordered_map<UINT_PTR, TTimer*> timers_;
   std::unordered_map<TTimer*, UINT_PTR> timerIds_;
   std::unordered_map<const TControl*, BarShown> bars_;  // what each bar's window shows
@@ -1297,6 +1306,10 @@ class Win32BackendImpl final : public detail::Backend {
   int pendingItemHeight_ = 0;
   Cursor cursor_ = Cursor::Default;
 };
+
+TControl* ControlOf(HWND hwnd) {
+  return hwnd ? static_cast<Win32BackendImpl&>(Win32Backend()).ControlAt(hwnd) : nullptr;
+}
 
 }  // namespace
 
