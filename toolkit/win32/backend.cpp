@@ -196,11 +196,8 @@ DWORD FormStyle(const TForm& form, DWORD* exStyle) {
 // The common controls (the progress bar's class), loaded from the system folder by their
 // full path rather than imported: a DLL of that name beside the program would be taken first.
 void InitCommonControls() {
-  HMODULE comctl = LoadSystemLibrary(L"comctl32.dll");
-  if (comctl == nullptr) return;
   using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  auto init = reinterpret_cast<Init>(
-      reinterpret_cast<void (*)()>(GetProcAddress(comctl, "InitCommonControlsEx")));
+  auto init = FunctionOf<Init>(LoadSystemLibrary(L"comctl32.dll"), "InitCommonControlsEx");
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   if (init != nullptr) init(&icc);
 }

@@ -50,11 +50,8 @@ namespace {
 // is paid at every start, under Wine some 20 ms.
 using GetOpenFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
 GetOpenFileNameFn OpenFileNameFunction() {
-  static const auto function = [] {
-    HMODULE comdlg = LoadSystemLibrary(L"comdlg32.dll");
-    return reinterpret_cast<GetOpenFileNameFn>(reinterpret_cast<void (*)()>(
-        comdlg != nullptr ? GetProcAddress(comdlg, "GetOpenFileNameW") : nullptr));
-  }();
+  static const auto function =
+      FunctionOf<GetOpenFileNameFn>(LoadSystemLibrary(L"comdlg32.dll"), "GetOpenFileNameW");
   return function;
 }
 

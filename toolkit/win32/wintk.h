@@ -28,14 +28,19 @@ int Scaled(int designPixels);
 int Unscaled(int screenPixels);
 int UnscaledUp(int screenPixels);  // rounded up: a measured text still fits
 
+// A function of a module by its name (nullptr when the module or the function is absent).
+template <class F>
+F FunctionOf(HMODULE module, const char* name) {
+  FARPROC found = module != nullptr ? GetProcAddress(module, name) : nullptr;
+  // Through the generic function pointer type, which any function pointer converts from.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(found));
+}
+
 // A function of a system DLL that older Windows versions may lack, found at run time
 // (nullptr when absent). `module` must already be loaded (kernel32, user32).
 template <class F>
 F SystemFunction(const wchar_t* module, const char* name) {
-  HMODULE handle = GetModuleHandleW(module);
-  FARPROC found = handle != nullptr ? GetProcAddress(handle, name) : nullptr;
-  // Through the generic function pointer type, which any function pointer converts from.
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(found));
+  return FunctionOf<F>(GetModuleHandleW(module), name);
 }
 
 // Limits the folders that DLLs loaded from now on are searched in to the system folder
