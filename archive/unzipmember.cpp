@@ -17,6 +17,7 @@
 #include "archive/membername.h"
 #include "archive/unzipper.h"
 #include "decode/unzip_errors.h"
+#include "decode/zipcrypt.h"
 #include "platform/exceptions.h"
 #include "platform/platform.h"
 #include "platform/winpath.h"
@@ -48,6 +49,20 @@ Destination DestinationFolder(const std::string& destDir, const std::string& roo
   if (f[0] == '\\') return {destDir + f, f};
   // A drive: the rest goes under DestDir, also when it is drive-relative ("C:abs\").
   return {destDir + (f.size() > 2 && f[2] == '\\' ? "" : "\\") + f.substr(2), f};
+}
+
+// The password check byte of an encrypted member: from the recorded time (as stored, before
+// any clamp) for data-descriptor members, else the top byte of the CRC.
+uint8_t CheckByte(const TZipHeaderInfo& header) {
+  return header.HasDataDescriptor() ? static_cast<uint8_t>((header.StoredDateTime >> 8) & 0xFF)
+                                    : static_cast<uint8_t>(header.CRC32 >> 24);
+}
+
+// Where a member's data begins, behind its local header of `localLength` bytes and its
+// encryption header, as one number for the data path's read-ahead.
+int64_t DataPlace(const TZipHeaderInfo& header, int64_t localLength, bool spanned) {
+  const int64_t disk = spanned ? int64_t(header.DiskStart) : 0;
+  return disk << 40 | (int64_t(header.RelOffset) + localLength + kEncryptionHeaderSize);
 }
 
 bool FitsMaxPath(const std::string& folder, const std::string& target) {
@@ -163,6 +178,38 @@ std::optional<TSkipReason> TUnZipper::Unsupported(const TZipHeaderInfo& header) 
   return std::nullopt;
 }
 
+void TUnZipper::PrefetchNextMember(int fileIndex, decode::TUnZipState& state) {
+  int next = fileIndex + 1;
+  while (next < Count() && !sortedMembers_->Member(next)->Selected) ++next;
+  if (next >= Count()) return;
+  const TZipHeaderInfo& header = *sortedMembers_->Member(next);
+  const bool spanned = endRecord_.DiskNumber != 0;
+  if (header.FileName().empty() || !header.IsEncrypted() || header.Method == 0 ||
+      Unsupported(header) || (spanned && header.DiskStart != currentDisk_))
+    return;
+  // Only reads: a record or header that does not hold up is met again by the member's own
+  // extraction, which reports it.
+  try {
+    uint8_t local[kLocalHeaderSize];
+    archiveStream_->Seek(header.RelOffset, 0);
+    if (archiveStream_->Read(local, kLocalHeaderSize) != kLocalHeaderSize) return;
+    const int64_t skip = GetU16(local + 26) + GetU16(local + 28);
+    const uint64_t dataEnd = static_cast<uint64_t>(header.RelOffset) + kLocalHeaderSize + skip +
+                             static_cast<uint32_t>(header.CompressedSize);
+    if (OverlapsNextMember(header, dataEnd)) return;
+    archiveStream_->Seek(skip, 1);
+    uint8_t encryption[kEncryptionHeaderSize];
+    if (archiveStream_->Read(encryption, kEncryptionHeaderSize) != kEncryptionHeaderSize) return;
+    decode::TZipKeys keys;
+    decode::InitKeys(keys, platform::Utf8ToCp1251(Password));
+    decode::DecryptBuffer(keys, encryption, kEncryptionHeaderSize);
+    if (encryption[kEncryptionHeaderSize - 1] != CheckByte(header)) return;
+    decode::PrefetchMember(state, keys, header.CompressedSize - kEncryptionHeaderSize,
+                           DataPlace(header, kLocalHeaderSize + skip, spanned));
+  } catch (const std::exception&) {
+  }
+}
+
 void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   state.Retry = false;
   CheckIndex(fileIndex);
@@ -196,6 +243,7 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
     uint64_t dataEnd = static_cast<uint64_t>(header.RelOffset) + kLocalHeaderSize + skip +
                        static_cast<uint32_t>(header.CompressedSize);
     if (OverlapsNextMember(header, dataEnd)) return GiveUp(state, srOverlappingData, fileIndex);
+    state.DataPlace = DataPlace(header, kLocalHeaderSize + skip, endRecord_.DiskNumber != 0);
   }
 
   // Destination folder: refused when too long or reached through a link, else created.
@@ -229,9 +277,7 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
   // from the recorded time (as stored, before any clamp) for data-descriptor members. The
   // password's text is taken in the ANSI code page, as Windows would hand it over.
   if (header.IsEncrypted()) {
-    const uint8_t check = header.HasDataDescriptor()
-                              ? static_cast<uint8_t>((header.StoredDateTime >> 8) & 0xFF)
-                              : static_cast<uint8_t>(header.CRC32 >> 24);
+    const uint8_t check = CheckByte(header);
     for (;;) {
       if (decode::DecryptHeader(state, platform::Utf8ToCp1251(Password)) == check) break;
       if (!OnBadPassword) return GiveUp(state, srBadPassword, fileIndex);
@@ -279,6 +325,7 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
     DiscardOutput(target);
     throw;
   }
+  if (decoded) PrefetchNextMember(fileIndex, state);
   try {
     FinishOutput(header);
   } catch (...) {

@@ -608,6 +608,10 @@ void TUnZipper::OpenNextVolume() {
   OpenDisk(currentDisk_ + 2);
 }
 
+void TUnZipper::SkipArchive(int64_t count) {
+  archiveStream_->Seek(count, 1);
+}
+
 int64_t TUnZipper::OutputPosition() {
   return outStream_ ? outStream_->Position() : testWritten_;
 }

@@ -7,8 +7,8 @@
 // through decode::MemberHost, once per block.
 #pragma once
 
-#include <compare>
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -176,6 +176,7 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   int32_t ReadArchive(uint8_t* buffer, int32_t count) override;
   bool CanContinueOnNextVolume() override;
   void OpenNextVolume() override;
+  void SkipArchive(int64_t count) override;
   int64_t OutputPosition() override;
   void WriteOutputFile(const uint8_t* data, int32_t count) override;
   void OutputFlushed(int32_t count, int32_t written) override;
@@ -213,6 +214,10 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   // The member's record refuses it before anything is read or written: its method,
   // encryption or sizes are not supported, or its encryption header cannot be there.
   std::optional<TSkipReason> Unsupported(const TZipHeaderInfo& header) const;
+  // Has the second thread decrypt the first chunks of the next member the loop extracts
+  // after `fileIndex` while this one is finished and placed (an encrypted, compressed member
+  // on the current disk whose password check passes); nothing is changed when it cannot.
+  void PrefetchNextMember(int fileIndex, decode::TUnZipState& state);
 
   int thisVersion_ = kThisVersion;
   std::string zipName_;

@@ -85,10 +85,35 @@ void DecryptAhead::Drop() {
 
 void DecryptAhead::Start(const TZipKeys& keys, int64_t left) {
   Drop();
+  prefetchPlace_ = -1;
   keys_ = keys;
   unread_ = left;
   chunk_ = kAheadChunk;
   stalled_ = false;
+}
+
+bool DecryptAhead::Prefetch(TUnZipState& s, const TZipKeys& keys, int64_t left, int64_t place) {
+  Start(keys, left);
+  ReadAhead(s);
+  // A short or failed read (it stops the reading, so it is the last) is left for the
+  // member's own reading to meet: its volume change or its error comes where it always did.
+  if (stalled_ || inUse_ == 0) {
+    Drop();
+    return false;
+  }
+  prefetchPlace_ = place;
+  prefetchKeys_ = keys;
+  prefetchLeft_ = left;
+  return true;
+}
+
+int64_t DecryptAhead::Resume(const TZipKeys& keys, int64_t left, int64_t place) {
+  const bool same = prefetchPlace_ >= 0 && place == prefetchPlace_ && left == prefetchLeft_ &&
+                    keys.Key0 == prefetchKeys_.Key0 && keys.Key1 == prefetchKeys_.Key1 &&
+                    keys.Key2 == prefetchKeys_.Key2;
+  prefetchPlace_ = -1;
+  if (!same) return -1;
+  return left - unread_;
 }
 
 void DecryptAhead::ReadAhead(TUnZipState& s) {
@@ -168,7 +193,16 @@ void DecryptAhead::Take(TUnZipState& s, uint8_t* out, int32_t count) {
 }
 
 bool StartDecryptAhead(TUnZipState& s) {
-  if (!s.Encrypted() || s.Method == 0 || s.CompressedSize < kWorthwhile || !Allowed()) return false;
+  if (!s.Encrypted() || s.Method == 0) return false;
+  // A member read ahead goes on from there, whatever its size.
+  if (s.Ahead && s.DataPlace >= 0) {
+    const int64_t read = s.Ahead->Resume(s.Keys, s.CompressedSize, s.DataPlace);
+    if (read >= 0) {
+      s.Host->SkipArchive(read);
+      return true;
+    }
+  }
+  if (s.CompressedSize < kWorthwhile || !Allowed()) return false;
   if (!s.Ahead) {
     try {
       s.Ahead = std::make_unique<DecryptAhead>();
@@ -178,6 +212,18 @@ bool StartDecryptAhead(TUnZipState& s) {
   }
   s.Ahead->Start(s.Keys, s.CompressedSize);
   return true;
+}
+
+bool PrefetchMember(TUnZipState& s, const TZipKeys& keys, int64_t left, int64_t place) {
+  if (!Allowed() || left <= 0) return false;
+  if (!s.Ahead) {
+    try {
+      s.Ahead = std::make_unique<DecryptAhead>();
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  return s.Ahead->Prefetch(s, keys, left, place);
 }
 
 }  // namespace decode

@@ -18,6 +18,15 @@
 // raised there. Bytes read ahead that the decoder does not take (it stopped early) are
 // dropped. So the events, errors and output are those of reading block by block.
 //
+// Reading into the next member (PrefetchMember). Once a member is decoded, the component
+// reads the first chunks of the next encrypted one it will extract (its header checked with
+// the password) while it finishes the first: the cipher then works during the output file's
+// closing, placing and creating, which cost most where every file call is dear. The member
+// goes on from those chunks, whatever its size, when it begins at the same place with the
+// same keys and length (the archive's position skips them); anything else drops them. A
+// read ahead that comes up short or fails is not kept, so the member's own reading meets
+// the volume's end or the error where it always did.
+//
 // The ring: kAheadSlots chunks, each Free (the caller's thread may fill it), Filled (read,
 // waiting for the cipher) or Ready (decrypted, the caller's thread takes from it), in file
 // order. The mutex guards the states; a chunk's bytes belong to whichever side its state
@@ -53,6 +62,12 @@ class DecryptAhead {
   // Begins a member: `left` bytes of its data follow at the archive's position, to be
   // decrypted from `keys` on. What an earlier member left in the ring is dropped.
   void Start(const TZipKeys& keys, int64_t left);
+  // Reads the first chunks of a member at `place` before it begins (PrefetchMember); false
+  // when nothing could be kept.
+  bool Prefetch(TUnZipState& s, const TZipKeys& keys, int64_t left, int64_t place);
+  // Begins the member read ahead by Prefetch when it is the one at `place` with these keys
+  // and length: returns the bytes already read from the archive, or -1 (nothing kept).
+  int64_t Resume(const TZipKeys& keys, int64_t left, int64_t place);
   // The next `count` bytes of the member's data, decrypted, into `out` (as reading them
   // through the host, completing a short read from the next volume, and decrypting would).
   void Take(TUnZipState& s, uint8_t* out, int32_t count);
@@ -81,6 +96,10 @@ class DecryptAhead {
   int32_t chunk_ = kAheadChunk;  // the size of the member's next chunk
   bool stalled_ = false;
   TZipKeys keys_;
+  // The member read ahead before it began: its place, keys and length (place -1: none).
+  int64_t prefetchPlace_ = -1;
+  TZipKeys prefetchKeys_;
+  int64_t prefetchLeft_ = 0;
 
   platform::Mutex mutex_;
   platform::ConditionVariable filled_;  // a chunk to decrypt, or stop

@@ -158,6 +158,7 @@ void ResetForMember(TUnZipState& s) {
   s.OutPos = 0;
   s.Crc = 0xFFFFFFFFu;
   s.AheadActive = StartDecryptAhead(s);
+  s.DataPlace = -1;
 }
 
 int DecodeMember(TUnZipState& s) {

@@ -12,6 +12,7 @@
 //   state.Flags = ...; state.Method = ...;
 //   encrypted: check = DecryptHeader(state, password)   (reads 12 bytes, CompressedSize -= 12)
 //              on a retry the component seeks back 12 bytes and adds 12 to CompressedSize
+//   state.DataPlace = where its data begins (for a member read ahead, see PrefetchMember)
 //   ResetForMember(state);            // before OnStartUnZip
 //   try { DecodeMember(state); } catch (const EBiggerThanUncompressed&) {}
 //   crc = FinalCrc(state);            // compared with the record's CRC32
@@ -48,6 +49,9 @@ class MemberHost {
   virtual bool CanContinueOnNextVolume() = 0;
   // Opens the next volume of the spanned set; later reads come from it.
   virtual void OpenNextVolume() = 0;
+  // Moves the archive's position `count` bytes on: bytes the component had the data path
+  // read ahead into the member before it began (PrefetchMember) are not read again.
+  virtual void SkipArchive(int64_t count) = 0;
 
   // The output file: its current size and the write of one flushed block.
   virtual int64_t OutputPosition() = 0;
@@ -122,6 +126,9 @@ struct TUnZipState {
   // the run's first member that uses it, and whether the current member does.
   std::unique_ptr<DecryptAhead> Ahead;
   bool AheadActive = false;
+  // Where the member's data begins, in the component's own terms (-1: not told): a member
+  // read ahead by PrefetchMember for the same place and keys goes on from what was read.
+  int64_t DataPlace = -1;
 
   bool Encrypted() const { return (Flags & 1) != 0; }
 };
@@ -153,6 +160,16 @@ uint8_t DecryptHeader(TUnZipState& state, const std::string& password);
 // Written 0. The keys are kept (DecryptHeader has just seeded them); a large encrypted
 // member's input is decrypted from them by the second thread.
 void ResetForMember(TUnZipState& state);
+
+// Reads the first chunks of a member that has not begun yet (its encryption header read and
+// checked by the component, its data next in the archive) so that the second thread
+// decrypts them while the component finishes the member before. `keys` are those after the
+// header, `left` the data bytes behind it, `place` as DataPlace will be. When the member
+// begins with the same place and keys, ResetForMember goes on from what was read (skipping
+// it in the archive); otherwise it is dropped. Nothing is kept when a read comes up short
+// or fails: the member's own reading then meets it where it always did. Returns whether
+// anything was read ahead (only where the second thread would be used).
+bool PrefetchMember(TUnZipState& state, const TZipKeys& keys, int64_t left, int64_t place);
 
 // Runs the decoder of state.Method and returns its status: 0 stored, 1 shrink, 2-5 reduce
 // (factor 1-4), 6 implode, 8 deflate. Any other method writes nothing and returns

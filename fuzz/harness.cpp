@@ -35,6 +35,7 @@ class Host : public decode::MemberHost {
   }
   bool CanContinueOnNextVolume() override { return false; }
   void OpenNextVolume() override {}
+  void SkipArchive(int64_t count) override { position += size_t(count); }
   int64_t OutputPosition() override { return written; }
   // A write carries one or more blocks; only the member's last block may be shorter than
   // 16000 bytes, and every block is reported before the next write.

@@ -49,6 +49,7 @@ class MemoryHost : public decode::MemberHost {
   }
   bool CanContinueOnNextVolume() override { return false; }
   void OpenNextVolume() override {}
+  void SkipArchive(int64_t count) override { position += size_t(count); }
   int64_t OutputPosition() override { return written; }
   void WriteOutputFile(const uint8_t*, int32_t count) override { written += count; }
   void OutputFlushed(int32_t, int32_t) override {}

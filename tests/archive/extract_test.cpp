@@ -292,6 +292,63 @@ TEST_F(InfoZip, EncryptedSpannedSetIsTheSameWithAndWithoutTheDecryptionThread) {
   EXPECT_GT(std::count(seen[0].begin(), seen[0].end(), "disk 2"), 0);
 }
 
+// Each member's data is read ahead while the member before it is finished. Members of
+// another password, a member skipped after its data was read ahead, and members of many
+// chunks give the same events and the same files with the decryption thread as without it.
+TEST_F(InfoZip, MembersReadAheadComeOutAsWithoutTheDecryptionThread) {
+  const char* names[] = {"big1.txt", "big2.txt", "text.txt", "hello.txt"};
+  const std::string source[] = {Made("src") + "\\big\\big1.txt", Made("src") + "\\big\\big2.txt",
+                                Made("src") + "\\tree\\sub\\text.txt",
+                                Made("src") + "\\tree\\hello.txt"};
+  for (const bool skipBig2 : {false, true}) {
+    SCOPED_TRACE(skipBig2 ? "big2.txt skipped as it starts" : "every member");
+    std::vector<std::string> seen[2];
+    const decode::DecryptAheadUse uses[2] = {decode::DecryptAheadUse::Never,
+                                             decode::DecryptAheadUse::Always};
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i == 0 ? "without the thread" : "with the thread");
+      archive_test::TempDir dir;
+      TUnZipper z;
+      std::vector<std::string>& events = seen[i];
+      z.OnBadPassword = [&](TUnZipper& sender, int index, std::string& password) {
+        events.push_back("password for " + sender.FileName(index));
+        password = password == "secret" ? "other" : "secret";
+      };
+      z.OnStartUnZip = [&](TUnZipper& sender, int index, const std::string&, bool& skip) {
+        events.push_back("start " + sender.FileName(index));
+        skip = skipBig2 && sender.FileName(index) == "big2.txt";
+      };
+      z.OnEndUnZip = [&](TUnZipper& sender, int index, const std::string&) {
+        events.push_back("end " + sender.FileName(index));
+      };
+      z.SetZipName(Made("two-passwords.zip"));
+      z.SetDestDir(dir.File("out"));
+      z.SortMode = archive::ByNone;
+      z.DoAll = true;
+      z.OverwriteMode = archive::Always;
+      z.Password = "secret";
+      decode::SetDecryptAheadUse(uses[i]);
+      int result = 0;
+      EXPECT_NO_THROW(result = z.UnZip());
+      decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
+      EXPECT_EQ(result, 4);  // a member its handler skips still counts
+      for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(names[f]);
+        const std::optional<std::string> got =
+            archive_test::ReadFile(dir.File("out") + "\\" + names[f]);
+        if (skipBig2 && f == 1) {
+          EXPECT_FALSE(got);
+        } else {
+          ASSERT_TRUE(got);
+          EXPECT_TRUE(*got == *archive_test::ReadFile(source[f]));
+        }
+      }
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), "password for text.txt"), 1);
+  }
+}
+
 TEST_F(InfoZip, MissingVolumeEndsWithAnError) {
   // Only the last part and volume 2: volume 1 cannot be found.
   for (const char* part : {"spanned.002", "spanned.003"})

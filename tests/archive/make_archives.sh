@@ -15,6 +15,9 @@
 #   spanned.001 ... zip -s 64k: a spanned set, renamed to the volume names the component
 #                   asks for (spanned.zip, the last part, is also there as spanned.NNN)
 #   spanned-encrypted.001 ...  the same with -P secret
+#   two-passwords.zip  zip -j -P, a member or two at a time: big1.txt and big2.txt (-P
+#                   secret, some 0.7 and 1.9 MB of deflated data), text.txt (-P other),
+#                   hello.txt (-P secret)
 set -euo pipefail
 out=$1
 rm -rf "$out"
@@ -70,6 +73,15 @@ mkdir -p many/d
 python3 -c 'for i in range(65000): open("many/d/f%05d" % i, "w").close()'
 (cd many && zip -q -r ../../many.zip d)
 rm -rf many
+
+mkdir -p big
+# Text that deflates to about half.
+for n in 1 2; do
+  python3 -c "import random; r = random.Random($n); print('\n'.join('%032x' % r.getrandbits(128) for _ in range($n * 50000)))" > big/big$n.txt
+done
+zip -q -j -P secret ../two-passwords.zip big/big1.txt big/big2.txt
+zip -q -j -P other ../two-passwords.zip tree/sub/text.txt
+zip -q -j -P secret ../two-passwords.zip tree/hello.txt
 
 zip -q -s 64k ../spanned.zip tree/noise.bin tree/hello.txt tree/sub/text.txt
 zip -q -s 64k -P secret ../spanned-encrypted.zip tree/noise.bin tree/hello.txt tree/sub/text.txt

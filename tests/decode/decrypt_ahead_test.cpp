@@ -10,6 +10,7 @@
 #include <string>
 
 #include "decode/unzip_errors.h"
+#include "decode/zipcrypt.h"
 #include "tests/decode/member_fixture.h"
 
 namespace decode_test {
@@ -181,6 +182,70 @@ TEST(DecryptAhead, OnlyLargeEncryptedCompressedMembersUseTheThread) {
   state->CompressedSize = 200000;
   decode::ResetForMember(*state);
   EXPECT_FALSE(state->AheadActive);
+  decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
+}
+
+// A member read ahead before it began (while the member before it was being finished): it
+// goes on from what was read when it begins at the place and with the keys it was read
+// for, whatever its size; otherwise, or when the read ahead met the end of a volume, the
+// member reads its data itself, exactly as without the read-ahead.
+TEST(DecryptAhead, AMemberReadAheadGoesOnFromWhatWasReadOnlyWhenItIsTheSame) {
+  struct Row {
+    const char* name;
+    size_t plainSize;
+    size_t firstVolume;    // 0: one volume
+    int64_t beginsAt;      // the DataPlace the member begins with (read ahead for place 7)
+    const char* password;  // the member's own (read ahead with "pw")
+    bool kept, adopted;
+  };
+  const Row rows[] = {
+      {"small member, same place", 5000, 0, 7, "pw", true, true},
+      {"member of many chunks, same place", 900000, 0, 7, "pw", true, true},
+      {"another place", 90000, 0, 8, "pw", true, false},
+      {"other keys", 90000, 0, 7, "other", true, false},
+      {"the read ahead meets a volume's end", 90000, 12 + 50000, 7, "pw", false, false},
+  };
+  decode::SetDecryptAheadUse(decode::DecryptAheadUse::Always);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes plain = Pattern(row.plainSize);
+    const Bytes cipher = Encrypt(row.password, plain, kCheck);
+    FakeHost host;
+    if (row.firstVolume == 0) {
+      host.volumes = {cipher};
+    } else {
+      host.volumes = {Bytes(cipher.begin(), cipher.begin() + row.firstVolume),
+                      Bytes(cipher.begin() + row.firstVolume, cipher.end())};
+    }
+    host.canContinue = true;
+    auto state = std::make_unique<decode::TUnZipState>();
+    state->Host = &host;
+    state->UncompressedSize = 1 << 30;
+    state->Flags = 1;
+    state->Method = 8;
+    // Read ahead as the component does: behind the encryption header, with "pw".
+    decode::TZipKeys keys;
+    decode::InitKeys(keys, "pw");
+    Bytes header(cipher.begin(), cipher.begin() + 12);
+    decode::DecryptBuffer(keys, header.data(), 12);
+    host.position = 12;
+    EXPECT_EQ(decode::PrefetchMember(*state, keys, int64_t(cipher.size()) - 12, 7), row.kept);
+    // The member begins: the component reads its header again from the start.
+    host.volume = 0;
+    host.position = 0;
+    state->CompressedSize = int64_t(cipher.size());
+    EXPECT_EQ(decode::DecryptHeader(*state, row.password), kCheck);
+    state->DataPlace = row.beginsAt;
+    decode::ResetForMember(*state);
+    EXPECT_EQ(state->AheadActive, row.adopted || row.plainSize >= 2 * decode::kAheadChunk);
+    Bytes got;
+    uint8_t b;
+    while (decode::FetchByte(*state, b) == 8) got.push_back(b);
+    EXPECT_TRUE(got == plain);
+    EXPECT_EQ(host.volumesOpened, row.firstVolume == 0 ? 0 : 1);
+    // The data was read once: the archive stands at its end.
+    EXPECT_EQ(host.position, host.volumes[host.volume].size());
+  }
   decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
 }
 

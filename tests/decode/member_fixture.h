@@ -40,6 +40,7 @@ class FakeHost : public decode::MemberHost {
   int32_t ReadArchive(uint8_t* buffer, int32_t count) override;
   bool CanContinueOnNextVolume() override { return canContinue; }
   void OpenNextVolume() override;
+  void SkipArchive(int64_t count) override { position += size_t(count); }
   int64_t OutputPosition() override { return int64_t(output.size()); }
   void WriteOutputFile(const uint8_t* data, int32_t count) override;
   void OutputFlushed(int32_t count, int32_t written) override;
