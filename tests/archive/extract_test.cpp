@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,32 +251,24 @@ TEST_F(InfoZip, SpannedSetVolumeByVolume) {
   EXPECT_EQ(zipper_.FullName(0), "tree\\hello.txt");
 }
 
-// The decryption thread: an encrypted spanned set whose large member's data crosses two
-// volumes gives the same events, in the same order, and the same files with the thread as
-// without it.
-TEST_F(InfoZip, EncryptedSpannedSetIsTheSameWithAndWithoutTheDecryptionThread) {
-  std::vector<std::string> seen[2];
+// Extracts `archive` with the password "secret" into a folder of its own, once without the
+// decryption thread and once with it; `prepare` sets the component's events, which record
+// into the run's list, and `check` looks at the run's output folder. Returns both lists.
+using ThreadRun =
+    std::function<void(TUnZipper& z, std::vector<std::string>& events, const std::string& out)>;
+std::array<std::vector<std::string>, 2> WithoutAndWithTheThread(const std::string& archive,
+                                                                const ThreadRun& prepare,
+                                                                const ThreadRun& check) {
+  std::array<std::vector<std::string>, 2> seen;
   const decode::DecryptAheadUse uses[2] = {decode::DecryptAheadUse::Never,
                                            decode::DecryptAheadUse::Always};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "without the thread" : "with the thread");
     archive_test::TempDir dir;
     TUnZipper z;
-    std::vector<std::string>& events = seen[i];
-    z.OnGetNextDisk = [&](TUnZipper& sender, int volume, std::string& name) {
-      events.push_back("disk " + std::to_string(volume));
-      sender.DefaultNextDisk(sender, volume, name);
-    };
-    z.OnFilePercentDone = [&](TUnZipper&, int p) { events.push_back("file " + std::to_string(p)); };
-    z.OnTotalPercentDone = [&](TUnZipper&, int p) {
-      events.push_back("total " + std::to_string(p));
-    };
-    z.OnEndUnZip = [&](TUnZipper&, int, const std::string& name) {
-      events.push_back("end " + name.substr(dir.File("out").size()));
-    };
-    z.SetZipName(Made("spanned-encrypted.zip"));
+    prepare(z, seen[i], dir.File("out"));
+    z.SetZipName(archive);
     z.SetDestDir(dir.File("out"));
-    z.RecreateDirs = true;
     z.DoAll = true;
     z.OverwriteMode = archive::Always;
     z.Password = "secret";
@@ -282,12 +276,41 @@ TEST_F(InfoZip, EncryptedSpannedSetIsTheSameWithAndWithoutTheDecryptionThread) {
     int result = 0;
     EXPECT_NO_THROW(result = z.UnZip());
     decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
-    EXPECT_EQ(result, 3);
-    for (const char* f : {"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"})
-      EXPECT_TRUE(archive_test::ReadFile(dir.File("out") + "\\" + f) ==
-                  archive_test::ReadFile(Made("src") + "\\" + f))
-          << f;
+    seen[i].push_back("result " + std::to_string(result));
+    check(z, seen[i], dir.File("out"));
   }
+  return seen;
+}
+
+// The decryption thread: an encrypted spanned set whose large member's data crosses two
+// volumes gives the same events, in the same order, and the same files with the thread as
+// without it.
+TEST_F(InfoZip, EncryptedSpannedSetIsTheSameWithAndWithoutTheDecryptionThread) {
+  const auto seen = WithoutAndWithTheThread(
+      Made("spanned-encrypted.zip"),
+      [](TUnZipper& z, std::vector<std::string>& events, const std::string& out) {
+        z.OnGetNextDisk = [&events](TUnZipper& sender, int volume, std::string& name) {
+          events.push_back("disk " + std::to_string(volume));
+          sender.DefaultNextDisk(sender, volume, name);
+        };
+        z.OnFilePercentDone = [&events](TUnZipper&, int p) {
+          events.push_back("file " + std::to_string(p));
+        };
+        z.OnTotalPercentDone = [&events](TUnZipper&, int p) {
+          events.push_back("total " + std::to_string(p));
+        };
+        z.OnEndUnZip = [&events, out](TUnZipper&, int, const std::string& name) {
+          events.push_back("end " + name.substr(out.size()));
+        };
+        z.RecreateDirs = true;
+      },
+      [](TUnZipper&, std::vector<std::string>& events, const std::string& out) {
+        EXPECT_EQ(events.back(), "result 3");
+        for (const char* f : {"tree\\hello.txt", "tree\\noise.bin", "tree\\sub\\text.txt"})
+          EXPECT_TRUE(archive_test::ReadFile(out + "\\" + f) ==
+                      archive_test::ReadFile(Made("src") + "\\" + f))
+              << f;
+      });
   EXPECT_EQ(seen[0], seen[1]);
   EXPECT_GT(std::count(seen[0].begin(), seen[0].end(), "disk 2"), 0);
 }
@@ -302,48 +325,36 @@ TEST_F(InfoZip, MembersReadAheadComeOutAsWithoutTheDecryptionThread) {
                                 Made("src") + "\\tree\\hello.txt"};
   for (const bool skipBig2 : {false, true}) {
     SCOPED_TRACE(skipBig2 ? "big2.txt skipped as it starts" : "every member");
-    std::vector<std::string> seen[2];
-    const decode::DecryptAheadUse uses[2] = {decode::DecryptAheadUse::Never,
-                                             decode::DecryptAheadUse::Always};
-    for (int i = 0; i < 2; ++i) {
-      SCOPED_TRACE(i == 0 ? "without the thread" : "with the thread");
-      archive_test::TempDir dir;
-      TUnZipper z;
-      std::vector<std::string>& events = seen[i];
-      z.OnBadPassword = [&](TUnZipper& sender, int index, std::string& password) {
-        events.push_back("password for " + sender.FileName(index));
-        password = password == "secret" ? "other" : "secret";
-      };
-      z.OnStartUnZip = [&](TUnZipper& sender, int index, const std::string&, bool& skip) {
-        events.push_back("start " + sender.FileName(index));
-        skip = skipBig2 && sender.FileName(index) == "big2.txt";
-      };
-      z.OnEndUnZip = [&](TUnZipper& sender, int index, const std::string&) {
-        events.push_back("end " + sender.FileName(index));
-      };
-      z.SetZipName(Made("two-passwords.zip"));
-      z.SetDestDir(dir.File("out"));
-      z.SortMode = archive::ByNone;
-      z.DoAll = true;
-      z.OverwriteMode = archive::Always;
-      z.Password = "secret";
-      decode::SetDecryptAheadUse(uses[i]);
-      int result = 0;
-      EXPECT_NO_THROW(result = z.UnZip());
-      decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
-      EXPECT_EQ(result, 4);  // a member its handler skips still counts
-      for (int f = 0; f < 4; ++f) {
-        SCOPED_TRACE(names[f]);
-        const std::optional<std::string> got =
-            archive_test::ReadFile(dir.File("out") + "\\" + names[f]);
-        if (skipBig2 && f == 1) {
-          EXPECT_FALSE(got);
-        } else {
-          ASSERT_TRUE(got);
-          EXPECT_TRUE(*got == *archive_test::ReadFile(source[f]));
-        }
-      }
-    }
+    const auto seen = WithoutAndWithTheThread(
+        Made("two-passwords.zip"),
+        [&](TUnZipper& z, std::vector<std::string>& events, const std::string&) {
+          z.OnBadPassword = [&events](TUnZipper& sender, int index, std::string& password) {
+            events.push_back("password for " + sender.FileName(index));
+            password = password == "secret" ? "other" : "secret";
+          };
+          z.OnStartUnZip = [&events, skipBig2](TUnZipper& sender, int index, const std::string&,
+                                               bool& skip) {
+            events.push_back("start " + sender.FileName(index));
+            skip = skipBig2 && sender.FileName(index) == "big2.txt";
+          };
+          z.OnEndUnZip = [&events](TUnZipper& sender, int index, const std::string&) {
+            events.push_back("end " + sender.FileName(index));
+          };
+          z.SortMode = archive::ByNone;
+        },
+        [&](TUnZipper&, std::vector<std::string>& events, const std::string& out) {
+          EXPECT_EQ(events.back(), "result 4");  // a member its handler skips still counts
+          for (int f = 0; f < 4; ++f) {
+            SCOPED_TRACE(names[f]);
+            const std::optional<std::string> got = archive_test::ReadFile(out + "\\" + names[f]);
+            if (skipBig2 && f == 1) {
+              EXPECT_FALSE(got);
+            } else {
+              ASSERT_TRUE(got);
+              EXPECT_TRUE(*got == *archive_test::ReadFile(source[f]));
+            }
+          }
+        });
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), "password for text.txt"), 1);
   }
