@@ -47,8 +47,9 @@ constexpr int kAheadChunk = 4 * kBlockSize;  // a member's first chunk
 constexpr int kAheadChunkMax = 16 * kBlockSize;
 constexpr int kAheadSlots = 8;
 
-// When the second thread decrypts: Auto for members large enough to gain from it, when the
-// process may use two processors or more; Never and Always for tests and benchmarks.
+// When the second thread decrypts: Auto for members large enough to gain from it and for
+// members read ahead (PrefetchMember), when the process may use two processors or more;
+// Never (nothing is read ahead either) and Always for tests and benchmarks.
 enum class DecryptAheadUse { Auto, Never, Always };
 void SetDecryptAheadUse(DecryptAheadUse use);
 

@@ -158,7 +158,7 @@ uint8_t DecryptHeader(TUnZipState& state, const std::string& password);
 // Prepares the data path for the member described by the fields above: CompressedLeft and
 // OutputSize from the record, empty blocks, cleared bit reader, CRC register 0xFFFFFFFF,
 // Written 0. The keys are kept (DecryptHeader has just seeded them); a large encrypted
-// member's input is decrypted from them by the second thread.
+// member's input, and any member's read ahead, is decrypted from them by the second thread.
 void ResetForMember(TUnZipState& state);
 
 // Reads the first chunks of a member that has not begun yet (its encryption header read and

@@ -146,7 +146,8 @@ TEST(DecryptAhead, MembersAfterOneThatStoppedEarlyStartAfresh) {
   decode::SetDecryptAheadUse(decode::DecryptAheadUse::Auto);
 }
 
-// Small members, unencrypted ones and stored ones never use the thread.
+// Unless read ahead, small members never use the thread; unencrypted and stored ones never
+// do.
 TEST(DecryptAhead, OnlyLargeEncryptedCompressedMembersUseTheThread) {
   struct Row {
     const char* name;
