@@ -58,6 +58,12 @@ uint8_t CheckByte(const TZipHeaderInfo& header) {
                                     : static_cast<uint8_t>(header.CRC32 >> 24);
 }
 
+// The end of a member's data behind its local header of `localLength` bytes.
+uint64_t DataEnd(const TZipHeaderInfo& header, int64_t localLength) {
+  return static_cast<uint64_t>(header.RelOffset) + static_cast<uint64_t>(localLength) +
+         static_cast<uint32_t>(header.CompressedSize);
+}
+
 // Where a member's data begins, behind its local header of `localLength` bytes and its
 // encryption header, as one number for the data path's read-ahead.
 int64_t DataPlace(const TZipHeaderInfo& header, int64_t localLength, bool spanned) {
@@ -178,6 +184,15 @@ std::optional<TSkipReason> TUnZipper::Unsupported(const TZipHeaderInfo& header) 
   return std::nullopt;
 }
 
+int64_t TUnZipper::SeekToData(const TZipHeaderInfo& header) {
+  archiveStream_->Seek(header.RelOffset, 0);
+  if (archiveStream_->Read(localHeader_, kLocalHeaderSize) != kLocalHeaderSize)
+    throw decode::EFatalUnzipError("Premature end of file reached");
+  const int64_t nameAndExtra = GetU16(localHeader_ + 26) + GetU16(localHeader_ + 28);
+  archiveStream_->Seek(nameAndExtra, 1);
+  return kLocalHeaderSize + nameAndExtra;
+}
+
 void TUnZipper::PrefetchNextMember(int fileIndex, decode::TUnZipState& state) {
   int next = fileIndex + 1;
   while (next < Count() && !sortedMembers_->Member(next)->Selected) ++next;
@@ -190,14 +205,8 @@ void TUnZipper::PrefetchNextMember(int fileIndex, decode::TUnZipState& state) {
   // Only reads: a record or header that does not hold up is met again by the member's own
   // extraction, which reports it.
   try {
-    uint8_t local[kLocalHeaderSize];
-    archiveStream_->Seek(header.RelOffset, 0);
-    if (archiveStream_->Read(local, kLocalHeaderSize) != kLocalHeaderSize) return;
-    const int64_t skip = GetU16(local + 26) + GetU16(local + 28);
-    const uint64_t dataEnd = static_cast<uint64_t>(header.RelOffset) + kLocalHeaderSize + skip +
-                             static_cast<uint32_t>(header.CompressedSize);
-    if (OverlapsNextMember(header, dataEnd)) return;
-    archiveStream_->Seek(skip, 1);
+    const int64_t localLength = SeekToData(header);
+    if (OverlapsNextMember(header, DataEnd(header, localLength))) return;
     uint8_t encryption[kEncryptionHeaderSize];
     if (archiveStream_->Read(encryption, kEncryptionHeaderSize) != kEncryptionHeaderSize) return;
     decode::TZipKeys keys;
@@ -205,7 +214,7 @@ void TUnZipper::PrefetchNextMember(int fileIndex, decode::TUnZipState& state) {
     decode::DecryptBuffer(keys, encryption, kEncryptionHeaderSize);
     if (encryption[kEncryptionHeaderSize - 1] != CheckByte(header)) return;
     decode::PrefetchMember(state, keys, header.CompressedSize - kEncryptionHeaderSize,
-                           DataPlace(header, kLocalHeaderSize + skip, spanned));
+                           DataPlace(header, localLength, spanned));
   } catch (const std::exception&) {
   }
 }
@@ -232,18 +241,12 @@ void TUnZipper::UnZipMember(int fileIndex, decode::TUnZipState& state) {
         toolkit::MessageBox("Unknown Compression Method", "Zip Error", toolkit::PlainButtons::OK);
       return GiveUp(state, *reason, fileIndex);
     }
-    // Locating the data: the local header gives the lengths of its name and extra field.
     if (endRecord_.DiskNumber != 0 && header.DiskStart != currentDisk_)
       OpenDisk(header.DiskStart + 1);
-    archiveStream_->Seek(header.RelOffset, 0);
-    if (archiveStream_->Read(localHeader_, kLocalHeaderSize) != kLocalHeaderSize)
-      throw decode::EFatalUnzipError("Premature end of file reached");
-    int64_t skip = GetU16(localHeader_ + 26) + GetU16(localHeader_ + 28);
-    archiveStream_->Seek(skip, 1);
-    uint64_t dataEnd = static_cast<uint64_t>(header.RelOffset) + kLocalHeaderSize + skip +
-                       static_cast<uint32_t>(header.CompressedSize);
-    if (OverlapsNextMember(header, dataEnd)) return GiveUp(state, srOverlappingData, fileIndex);
-    state.DataPlace = DataPlace(header, kLocalHeaderSize + skip, endRecord_.DiskNumber != 0);
+    const int64_t localLength = SeekToData(header);
+    if (OverlapsNextMember(header, DataEnd(header, localLength)))
+      return GiveUp(state, srOverlappingData, fileIndex);
+    state.DataPlace = DataPlace(header, localLength, endRecord_.DiskNumber != 0);
   }
 
   // Destination folder: refused when too long or reached through a link, else created.

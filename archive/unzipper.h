@@ -214,6 +214,10 @@ class TUnZipper : public toolkit::TComponent, public decode::MemberHost {
   // The member's record refuses it before anything is read or written: its method,
   // encryption or sizes are not supported, or its encryption header cannot be there.
   std::optional<TSkipReason> Unsupported(const TZipHeaderInfo& header) const;
+  // Locating a member's data: reads its local header at its offset and moves the archive
+  // behind the header's name and extra field; returns the header's whole length.
+  // EFatalUnzipError when the archive ends inside the header.
+  int64_t SeekToData(const TZipHeaderInfo& header);
   // Has the second thread decrypt the first chunks of the next member the loop extracts
   // after `fileIndex` while this one is finished and placed (an encrypted, compressed member
   // on the current disk whose password check passes); nothing is changed when it cannot.

@@ -29,6 +29,19 @@ bool Allowed() {
   return twoOrMore;
 }
 
+// The run's second thread, started at its first use; nullptr when none can be had (the plain
+// path then serves).
+DecryptAhead* Thread(TUnZipState& s) {
+  if (!s.Ahead) {
+    try {
+      s.Ahead = std::make_unique<DecryptAhead>();
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }
+  return s.Ahead.get();
+}
+
 // A member shorter than this is read in one or two blocks; handing them over costs more
 // than it saves.
 constexpr int64_t kWorthwhile = 2 * kAheadChunk;
@@ -109,8 +122,7 @@ bool DecryptAhead::Prefetch(TUnZipState& s, const TZipKeys& keys, int64_t left, 
 
 int64_t DecryptAhead::Resume(const TZipKeys& keys, int64_t left, int64_t place) {
   const bool same = prefetchPlace_ >= 0 && place == prefetchPlace_ && left == prefetchLeft_ &&
-                    keys.Key0 == prefetchKeys_.Key0 && keys.Key1 == prefetchKeys_.Key1 &&
-                    keys.Key2 == prefetchKeys_.Key2;
+                    keys == prefetchKeys_;
   prefetchPlace_ = -1;
   if (!same) return -1;
   return left - unread_;
@@ -203,27 +215,16 @@ bool StartDecryptAhead(TUnZipState& s) {
     }
   }
   if (s.CompressedSize < kWorthwhile || !Allowed()) return false;
-  if (!s.Ahead) {
-    try {
-      s.Ahead = std::make_unique<DecryptAhead>();
-    } catch (const std::system_error&) {
-      return false;  // no second thread to be had: the plain path
-    }
-  }
-  s.Ahead->Start(s.Keys, s.CompressedSize);
+  DecryptAhead* ahead = Thread(s);
+  if (ahead == nullptr) return false;
+  ahead->Start(s.Keys, s.CompressedSize);
   return true;
 }
 
 bool PrefetchMember(TUnZipState& s, const TZipKeys& keys, int64_t left, int64_t place) {
   if (!Allowed() || left <= 0) return false;
-  if (!s.Ahead) {
-    try {
-      s.Ahead = std::make_unique<DecryptAhead>();
-    } catch (const std::system_error&) {
-      return false;
-    }
-  }
-  return s.Ahead->Prefetch(s, keys, left, place);
+  DecryptAhead* ahead = Thread(s);
+  return ahead != nullptr && ahead->Prefetch(s, keys, left, place);
 }
 
 }  // namespace decode

@@ -66,6 +66,7 @@ struct TZipKeys {
   uint32_t Key0 = 0;
   uint32_t Key1 = 0;
   uint32_t Key2 = 0;
+  bool operator==(const TZipKeys&) const = default;
 };
 
 // The run state: allocated once per UnZip call (it is large; keep it on the heap, e.g.
